@@ -1,0 +1,15 @@
+#include "core/entry_cipher.h"
+
+namespace ostrane {
+
+std::optional<std::string> cryptText(std::string_view codes)
+{
+    if (codes.size() > kMaxEntryLength)
+        return std::nullopt;
+    std::string result(codes);
+    for (std::size_t i = 0; i < result.size(); ++i)
+        result[i] = static_cast<char>(static_cast<unsigned char>(result[i]) ^ (i + 1));
+    return result;
+}
+
+} // namespace ostrane

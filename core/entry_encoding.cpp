@@ -1,0 +1,76 @@
+#include "core/entry_encoding.h"
+
+#include "core/code_page.h"
+#include "core/entry_cipher.h"
+
+namespace ostrane {
+
+namespace {
+
+constexpr unsigned char kLineEnd = 13;
+
+bool isHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The whole character starting at index i: a surrogate pair counts as one character for the
+// message, though it takes two positions like any other text of 16-bit units.
+char32_t characterAt(std::u16string_view text, std::size_t i)
+{
+    const char16_t c = text[i];
+    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+        return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+    return c;
+}
+
+// Encodes into `out` when it can; otherwise says why not. One pass serves both questions so
+// they can never disagree.
+std::optional<Unstorable> encodeOrExplain(std::u16string_view entryLine, std::string *out)
+{
+    const std::size_t length = entryLine.size();
+    if (length > kMaxEntryLength)
+        return Unstorable{Unstorable::Kind::TooLong, length};
+    if (out)
+        out->resize(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto code = codepage::fromUnicode(entryLine[i]);
+        if (!code)
+            return Unstorable{Unstorable::Kind::OutsideCodePage, length, i + 1, characterAt(entryLine, i)};
+        const auto stored = static_cast<unsigned char>(*code ^ (i + 1));
+        if (stored == kLineEnd)
+            return Unstorable{Unstorable::Kind::LineEnd, length, i + 1, entryLine[i]};
+        if (out)
+            (*out)[i] = static_cast<char>(stored);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Unstorable> whyUnstorable(std::u16string_view entryLine)
+{
+    return encodeOrExplain(entryLine, nullptr);
+}
+
+std::optional<std::string> encodeEntryLine(std::u16string_view entryLine)
+{
+    std::string bytes;
+    if (encodeOrExplain(entryLine, &bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::u16string> decodeFileLine(std::string_view line)
+{
+    const auto codes = cryptText(line);
+    if (!codes)
+        return std::nullopt;
+    return codepage::decode(*codes);
+}
+
+} // namespace ostrane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The list file as bytes: one encoded entry line per line, each ended by CR LF, then one empty
+// line. Its name and place are the caller's business.
+namespace ostrane {
+
+// A line of a list file that holds no entry line Ostrane can decode.
+struct UnreadLine {
+    std::size_t lineNumber = 0; // counted from 1
+    std::size_t length = 0;     // in bytes, without the line end
+};
+
+struct ListFileContents {
+    std::vector<std::u16string> entries; // in file order
+    std::vector<UnreadLine> unread;      // lines that could not be decoded, in file order
+};
+
+// Reads a list file's bytes. A line ends at CR, and a CR LF pair is taken whole; a lone LF is an
+// ordinary character, and a last line without a line end runs to the end of the file. Only a
+// final empty line is dropped (the one every saved list file ends with); every other line is an
+// entry. Lines too long to decode are not guessed at but reported in `unread`.
+ListFileContents parseListFile(std::string_view bytes);
+
+// The bytes of a list file holding these entry lines in this order, or nothing when one of them
+// cannot be stored (whyUnstorable says why).
+std::optional<std::string> serialiseListFile(std::span<const std::u16string_view> entries);
+
+} // namespace ostrane

@@ -1,0 +1,135 @@
+#include "core/list_file.h"
+
+#include <QTest>
+
+using namespace ostrane;
+
+namespace {
+
+// The stored form of a Latin-1 text, worked out here independently of the code under test.
+QByteArray stored(const QString &entry)
+{
+    QByteArray bytes = entry.toLatin1();
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((unsigned char)bytes[i] ^ (i + 1));
+    return bytes;
+}
+
+QStringList toStringList(const std::vector<std::u16string> &entries)
+{
+    QStringList list;
+    for (const auto &e : entries)
+        list.append(QString::fromStdU16String(e));
+    return list;
+}
+
+std::optional<QByteArray> serialised(const QStringList &entries)
+{
+    std::vector<std::u16string> texts;
+    for (const QString &e : entries)
+        texts.push_back(e.toStdU16String());
+    const std::vector<std::u16string_view> views(texts.begin(), texts.end());
+    const auto bytes = serialiseListFile(views);
+    if (!bytes)
+        return std::nullopt;
+    return QByteArray::fromStdString(*bytes);
+}
+
+const QString kMail = QStringLiteral("Mail : admin : secret");
+const QString kBank = QStringLiteral("bank : me : 1234");
+
+} // namespace
+
+class TestListFile : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void serialise_data();
+    void serialise();
+};
+
+void TestListFile::parse_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<int>>("unreadLines");
+    QTest::addColumn<bool>("writtenByOstrane");
+
+    const QString aAt65 = QString(64, 'x') + 'A';
+    const QString spaceAt42 = QString(41, 'x') + QStringLiteral(" tail");
+    QString longest(255, 'a');
+    longest[107] = 'b'; // "a" at position 108 would be stored as the line end
+
+    QTest::newRow("zero bytes") << QByteArray() << QStringList{} << QList<int>{} << false;
+    QTest::newRow("empty list") << QByteArray("\r\n") << QStringList{} << QList<int>{} << true;
+    QTest::newRow("two entries") << stored(kMail) + "\r\n" + stored(kBank) + "\r\n\r\n"
+                                 << QStringList{kMail, kBank} << QList<int>{} << true;
+    QTest::newRow("missing trailing empty line") << stored(kMail) + "\r\n"
+                                                 << QStringList{kMail} << QList<int>{} << false;
+    QTest::newRow("last line without line end") << stored(kMail) << QStringList{kMail} << QList<int>{} << false;
+    QTest::newRow("two trailing empty lines") << stored(kMail) + "\r\n\r\n\r\n"
+                                              << QStringList{kMail, QString()} << QList<int>{} << true;
+    QTest::newRow("only two empty lines") << QByteArray("\r\n\r\n") << QStringList{QString()} << QList<int>{} << true;
+    QTest::newRow("byte 0 inside a line") << stored(aAt65) + "\r\n\r\n" << QStringList{aAt65} << QList<int>{} << true;
+    QTest::newRow("lone LF inside a line") << stored(spaceAt42) + "\r\n\r\n"
+                                           << QStringList{spaceAt42} << QList<int>{} << true;
+    QTest::newRow("lone CR ends a line") << stored(kMail) + "\r" + stored(kBank) + "\r\n\r\n"
+                                         << QStringList{kMail, kBank} << QList<int>{} << false;
+    QTest::newRow("255 characters") << stored(longest) + "\r\n\r\n" << QStringList{longest} << QList<int>{} << true;
+    QTest::newRow("256-byte line is reported, the rest read")
+        << stored(kMail) + "\r\n" + QByteArray(256, 'q') + "\r\n" + stored(kBank) + "\r\n" + QByteArray(300, 'q') +
+               "\r\n\r\n"
+        << QStringList{kMail, kBank} << QList<int>{2, 4} << false;
+}
+
+void TestListFile::parse()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, entries);
+    QFETCH(QList<int>, unreadLines);
+    QFETCH(bool, writtenByOstrane);
+
+    const ListFileContents contents = parseListFile(std::string_view(file.constData(), file.size()));
+    QCOMPARE(toStringList(contents.entries), entries);
+    QList<int> unread;
+    for (const auto &line : contents.unread)
+        unread.append(int(line.lineNumber));
+    QCOMPARE(unread, unreadLines);
+
+    const auto written = serialised(entries);
+    QVERIFY(written);
+    if (writtenByOstrane)
+        QCOMPARE(*written, file);
+    const ListFileContents reread = parseListFile(written->toStdString());
+    QCOMPARE(toStringList(reread.entries), entries);
+}
+
+void TestListFile::serialise_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("storable");
+
+    QTest::newRow("empty list") << QStringList{} << QByteArray("\r\n") << true;
+    QTest::newRow("order is kept") << QStringList{kMail, kBank} << stored(kMail) + "\r\n" + stored(kBank) + "\r\n\r\n"
+                                   << true;
+    QTest::newRow("empty entry") << QStringList{QString()} << QByteArray("\r\n\r\n") << true;
+    QTest::newRow("256 characters") << QStringList{kMail, QString(256, 'a')} << QByteArray() << false;
+    QTest::newRow("space at position 45") << QStringList{QString(44, 'x') + ' '} << QByteArray() << false;
+    QTest::newRow("character outside the code page") << QStringList{QStringLiteral("\u4E2D")} << QByteArray() << false;
+}
+
+void TestListFile::serialise()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, storable);
+    const auto written = serialised(entries);
+    QCOMPARE(bool(written), storable);
+    if (storable)
+        QCOMPARE(*written, file);
+}
+
+QTEST_APPLESS_MAIN(TestListFile)
+#include "test_list_file.moc"
