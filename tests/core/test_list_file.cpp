@@ -1,19 +1,12 @@
 #include "core/list_file.h"
 
+#include "support/stored_line.h"
+
 #include <QTest>
 
 using namespace ostrane;
 
 namespace {
-
-// The stored form of a Latin-1 text, worked out here independently of the code under test.
-QByteArray stored(const QString &entry)
-{
-    QByteArray bytes = entry.toLatin1();
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((unsigned char)bytes[i] ^ (i + 1));
-    return bytes;
-}
 
 QStringList toStringList(const std::vector<std::u16string> &entries)
 {
@@ -63,22 +56,22 @@ void TestListFile::parse_data()
 
     QTest::newRow("zero bytes") << QByteArray() << QStringList{} << QList<int>{} << false;
     QTest::newRow("empty list") << QByteArray("\r\n") << QStringList{} << QList<int>{} << true;
-    QTest::newRow("two entries") << stored(kMail) + "\r\n" + stored(kBank) + "\r\n\r\n"
+    QTest::newRow("two entries") << storedLine(kMail) + "\r\n" + storedLine(kBank) + "\r\n\r\n"
                                  << QStringList{kMail, kBank} << QList<int>{} << true;
-    QTest::newRow("missing trailing empty line") << stored(kMail) + "\r\n"
+    QTest::newRow("missing trailing empty line") << storedLine(kMail) + "\r\n"
                                                  << QStringList{kMail} << QList<int>{} << false;
-    QTest::newRow("last line without line end") << stored(kMail) << QStringList{kMail} << QList<int>{} << false;
-    QTest::newRow("two trailing empty lines") << stored(kMail) + "\r\n\r\n\r\n"
+    QTest::newRow("last line without line end") << storedLine(kMail) << QStringList{kMail} << QList<int>{} << false;
+    QTest::newRow("two trailing empty lines") << storedLine(kMail) + "\r\n\r\n\r\n"
                                               << QStringList{kMail, QString()} << QList<int>{} << true;
     QTest::newRow("only two empty lines") << QByteArray("\r\n\r\n") << QStringList{QString()} << QList<int>{} << true;
-    QTest::newRow("byte 0 inside a line") << stored(aAt65) + "\r\n\r\n" << QStringList{aAt65} << QList<int>{} << true;
-    QTest::newRow("lone LF inside a line") << stored(spaceAt42) + "\r\n\r\n"
+    QTest::newRow("byte 0 inside a line") << storedLine(aAt65) + "\r\n\r\n" << QStringList{aAt65} << QList<int>{} << true;
+    QTest::newRow("lone LF inside a line") << storedLine(spaceAt42) + "\r\n\r\n"
                                            << QStringList{spaceAt42} << QList<int>{} << true;
-    QTest::newRow("lone CR ends a line") << stored(kMail) + "\r" + stored(kBank) + "\r\n\r\n"
+    QTest::newRow("lone CR ends a line") << storedLine(kMail) + "\r" + storedLine(kBank) + "\r\n\r\n"
                                          << QStringList{kMail, kBank} << QList<int>{} << false;
-    QTest::newRow("255 characters") << stored(longest) + "\r\n\r\n" << QStringList{longest} << QList<int>{} << true;
+    QTest::newRow("255 characters") << storedLine(longest) + "\r\n\r\n" << QStringList{longest} << QList<int>{} << true;
     QTest::newRow("256-byte line is reported, the rest read")
-        << stored(kMail) + "\r\n" + QByteArray(256, 'q') + "\r\n" + stored(kBank) + "\r\n" + QByteArray(300, 'q') +
+        << storedLine(kMail) + "\r\n" + QByteArray(256, 'q') + "\r\n" + storedLine(kBank) + "\r\n" + QByteArray(300, 'q') +
                "\r\n\r\n"
         << QStringList{kMail, kBank} << QList<int>{2, 4} << false;
 }
@@ -112,7 +105,7 @@ void TestListFile::serialise_data()
     QTest::addColumn<bool>("storable");
 
     QTest::newRow("empty list") << QStringList{} << QByteArray("\r\n") << true;
-    QTest::newRow("order is kept") << QStringList{kMail, kBank} << stored(kMail) + "\r\n" + stored(kBank) + "\r\n\r\n"
+    QTest::newRow("order is kept") << QStringList{kMail, kBank} << storedLine(kMail) + "\r\n" + storedLine(kBank) + "\r\n\r\n"
                                    << true;
     QTest::newRow("empty entry") << QStringList{QString()} << QByteArray("\r\n\r\n") << true;
     QTest::newRow("256 characters") << QStringList{kMail, QString(256, 'a')} << QByteArray() << false;

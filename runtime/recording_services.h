@@ -1,0 +1,46 @@
+#pragma once
+
+#include "runtime/services.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+
+namespace ostrane {
+
+// Services kept in memory, for tests: files live in a map, message boxes are recorded instead of
+// shown, and any file or setting can be made to fail with a given reason.
+class RecordingServices final : public Services {
+public:
+    static inline const QString kFolder = QStringLiteral("/ostrane-test");
+
+    QList<Message> messages;
+    QString clipboard;
+    int clipboardWrites = 0;
+    QHash<QString, QString> settings; // "application/section/key" -> value
+    QMap<QString, QByteArray> files;  // full path -> bytes
+
+    // Reads, writes and copies of these paths fail with the given reason; a write or copy leaves
+    // the target as it was. Copies fail too when their source is listed under failingReads.
+    QHash<QString, QString> failingReads;
+    QHash<QString, QString> failingWrites;
+    QString failingSettingWrite; // non-empty: writeSetting fails with this reason
+
+    QList<QString> writeLog; // every successful replace or copy target, in order
+
+    static QString path(const QString &name) { return kFolder + QLatin1Char('/') + name; }
+    static QString settingName(const SettingKey &key);
+
+    void showMessage(const Message &message) override;
+    void setSecretClipboardText(const QString &text) override;
+    QString readSetting(const SettingKey &key, const QString &defaultValue) override;
+    WriteOutcome writeSetting(const SettingKey &key, const QString &value) override;
+    QString settingsLocation(const SettingKey &key) const override;
+    QString programFolder() const override;
+    bool fileExists(const QString &path) override;
+    FileRead readFile(const QString &path) override;
+    WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override;
+    WriteOutcome copyFile(const QString &from, const QString &to) override;
+};
+
+} // namespace ostrane

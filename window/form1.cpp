@@ -1,0 +1,68 @@
+#include "window/form1.h"
+
+#include "core/code_page.h"
+#include "core/entry_cipher.h"
+#include "window/sorted_list_box.h"
+#include "window/text_box.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QPushButton>
+
+namespace ostrane {
+
+Form1::Form1(Services &services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      services_(services), listFile_(services)
+{
+    createControls();
+    connectHandlers();
+    // Leaving the event loop by any road other than closing the window still stores everything.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Form1::Form_Unload);
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::connectHandlers()
+{
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+// While the login screen is up, Tab moves only between its password box and its button.
+bool Form1::focusNextPrevChild(bool next)
+{
+    if (Frame2->isVisible()) {
+        (focusWidget() == Text5 ? static_cast<QWidget *>(Command8) : Text5)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+QString Form1::CryptText(const QString &text)
+{
+    std::string codes;
+    codes.reserve(text.size());
+    for (const QChar c : text) {
+        const auto code = codepage::fromUnicode(c.unicode());
+        if (!code)
+            return QString();
+        codes.push_back(char(*code));
+    }
+    const auto crypted = cryptText(codes);
+    if (!crypted)
+        return QString();
+    varPos = int(text.size()) + 1;
+    const std::u16string decoded = codepage::decode(*crypted);
+    return QString::fromStdU16String(decoded);
+}
+
+} // namespace ostrane

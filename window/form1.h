@@ -1,0 +1,110 @@
+#pragma once
+
+#include "runtime/services.h"
+#include "window/list_file_store.h"
+
+#include <QVariant>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace ostrane {
+
+class ColorFade;
+class SortedListBox;
+class TextBox;
+
+// The one window: a login screen over a list of entries with their input boxes and command
+// buttons, an options panel and a maintenance panel. Controls keep the names the handlers use;
+// the handlers are grouped by concern in the form1_*.cpp files.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    // Where the master password is kept between runs.
+    static inline const SettingKey kMasterPasswordSetting{QStringLiteral("MyApp"), QStringLiteral("Controls"),
+                                                          QStringLiteral("Njndox")};
+
+    // Creates the window with every control in its initial state and loads it (Form_Load).
+    explicit Form1(Services &services, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The login screen.
+    QFrame *Frame2;
+    QLabel *Label6;
+    TextBox *Text5;
+    QPushButton *Command8;
+    TextBox *txtEncrypted;
+    QLabel *Image1;
+
+    // The maintenance panel.
+    QFrame *Frame3;
+    QPushButton *Command9;
+    QPushButton *Command10;
+
+    ColorFade *Color_fade1;
+
+    // The options panel.
+    QFrame *Frame1;
+    QLabel *Label3;
+    TextBox *Text3;
+    QLabel *Label4;
+    TextBox *Text4;
+    QPushButton *Command6;
+    QLabel *Label5;
+    QLabel *HLink1;
+    QPushButton *Command7;
+
+    // The main area.
+    SortedListBox *lstMain;
+    TextBox *Text6;
+    TextBox *Text8;
+    TextBox *Text7;
+    TextBox *Text1;
+    TextBox *Text9;
+    TextBox *Text2;
+    QPushButton *Command1;
+    QPushButton *Command2;
+    QLabel *Picture1;
+    QPushButton *Command5;
+    QPushButton *Command11;
+    QPushButton *Command4;
+    TextBox *Text11;
+    TextBox *Text10;
+    QPushButton *Command3;
+
+    // Form-level variables.
+    QVariant varProgram;  // program / application name of a new entry
+    QVariant varPassword; // password of a new entry
+    QVariant varUser;     // user name of a new entry
+    QString strLine;      // the last line read from the list file
+    QVariant varPos;      // position the entry cipher reached in its last call
+
+    // Start-up and shut-down.
+    void Form_Load();
+    void Form_Unload();
+    void Command4_Click();
+
+    // The entry cipher over a text of the list file's code page.
+    QString CryptText(const QString &text);
+
+    // Whether the window has been unloaded; the handlers stop touching storage after that.
+    bool isUnloaded() const { return unloaded_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void createControls();
+    void setStackingOrder();
+    void setTabOrder();
+    void connectHandlers();
+
+    Services &services_;
+    ListFileStore listFile_;
+    bool unloaded_ = false;
+};
+
+} // namespace ostrane

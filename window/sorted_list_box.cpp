@@ -1,0 +1,145 @@
+#include "window/sorted_list_box.h"
+
+#include <QAbstractListModel>
+
+#include <algorithm>
+
+namespace ostrane {
+
+class EntryListModel final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : items_.size(); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= items_.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return items_.at(index.row());
+        return {};
+    }
+
+    const QStringList &items() const { return items_; }
+
+    void insertSorted(const QString &item)
+    {
+        const auto place = std::upper_bound(items_.cbegin(), items_.cend(), item, SortedListBox::sortsBefore);
+        const int row = int(place - items_.cbegin());
+        beginInsertRows({}, row, row);
+        items_.insert(row, item);
+        endInsertRows();
+    }
+
+    // std::stable_sort keeps equal items in the order given, and std::merge takes equal items
+    // from the first range first, so existing items stay before equal new ones: the same order
+    // as inserting one at a time after every equal item.
+    void mergeSorted(QStringList added)
+    {
+        std::stable_sort(added.begin(), added.end(), SortedListBox::sortsBefore);
+        QStringList merged;
+        merged.reserve(items_.size() + added.size());
+        std::merge(items_.cbegin(), items_.cend(), added.cbegin(), added.cend(), std::back_inserter(merged),
+                   SortedListBox::sortsBefore);
+        beginResetModel();
+        items_ = std::move(merged);
+        endResetModel();
+    }
+
+    void removeAt(int row)
+    {
+        beginRemoveRows({}, row, row);
+        items_.removeAt(row);
+        endRemoveRows();
+    }
+
+    void clear()
+    {
+        beginResetModel();
+        items_.clear();
+        endResetModel();
+    }
+
+private:
+    QStringList items_;
+};
+
+SortedListBox::SortedListBox(QWidget *parent) : QListView(parent), model_(new EntryListModel(this))
+{
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideNone);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SortedListBox::onSelectionChanged);
+    connect(this, &QAbstractItemView::clicked, this, &SortedListBox::Click);
+}
+
+bool SortedListBox::sortsBefore(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+void SortedListBox::AddItem(const QString &item)
+{
+    model_->insertSorted(item);
+}
+
+void SortedListBox::AddItems(QStringList items)
+{
+    // The model is reset, which leaves no item selected.
+    if (!items.isEmpty())
+        model_->mergeSorted(std::move(items));
+}
+
+void SortedListBox::RemoveItem(int index)
+{
+    Q_ASSERT(index >= 0 && index < ListCount());
+    if (index == ListIndex())
+        selectionModel()->clear();
+    model_->removeAt(index);
+}
+
+void SortedListBox::Clear()
+{
+    model_->clear();
+}
+
+int SortedListBox::ListCount() const
+{
+    return model_->items().size();
+}
+
+QString SortedListBox::List(int index) const
+{
+    return model_->items().value(index);
+}
+
+int SortedListBox::ListIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+const QStringList &SortedListBox::items() const
+{
+    return model_->items();
+}
+
+void SortedListBox::mousePressEvent(QMouseEvent *event)
+{
+    // A press that selects an item is answered by the click that follows it, so the handler runs
+    // once per click, also when the chosen item is chosen again.
+    mousePressing_ = true;
+    QListView::mousePressEvent(event);
+    mousePressing_ = false;
+}
+
+void SortedListBox::onSelectionChanged()
+{
+    if (!mousePressing_ && ListIndex() >= 0)
+        emit Click();
+}
+
+} // namespace ostrane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+namespace ostrane {
+
+class EntryListModel;
+
+// A list box that keeps its items sorted: an added item takes its place in ascending order of
+// the item texts with letter case ignored (Unicode case folding, the same on every machine), after
+// any item equal to it but for case. One item at a time can be selected; the operations carry the
+// names the handlers use.
+class SortedListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit SortedListBox(QWidget *parent = nullptr);
+
+    // Adds the item at its sorted place; it is not selected.
+    void AddItem(const QString &item);
+    // Adds many items, with the same result as adding them one by one in this order.
+    void AddItems(QStringList items);
+    // Removes the item at `index`, which must be a valid index; if it was selected, none is now.
+    void RemoveItem(int index);
+    void Clear();
+
+    int ListCount() const;
+    // The item's text; at ListCount(), one past the last item, the empty text.
+    QString List(int index) const;
+    // The selected item's index, or -1 when none is selected.
+    int ListIndex() const;
+
+    const QStringList &items() const;
+
+    // Whether a sorts before b.
+    static bool sortsBefore(const QString &a, const QString &b);
+
+signals:
+    // The user chose an item with the mouse or the keyboard.
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void onSelectionChanged();
+
+    EntryListModel *model_;
+    bool mousePressing_ = false;
+};
+
+} // namespace ostrane

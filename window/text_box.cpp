@@ -1,0 +1,47 @@
+#include "window/text_box.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
+
+namespace ostrane {
+
+namespace {
+
+// The platform style draws masked text with its own dot; the design masks with "*".
+class AsteriskMaskStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *asteriskMaskStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new AsteriskMaskStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
+TextBox::TextBox(QWidget *parent) : QLineEdit(parent)
+{
+    setStyle(asteriskMaskStyle());
+}
+
+void TextBox::setPasswordChar(const QString &mask)
+{
+    Q_ASSERT(mask.isEmpty() || mask == QLatin1String("*"));
+    passwordChar_ = mask;
+    setEchoMode(mask.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+} // namespace ostrane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace ostrane {
+
+// A one-line text box whose input can be masked, as the design's text boxes are: PasswordChar
+// is "*" to show every character as "*", or "" to show the text in clear.
+class TextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget *parent = nullptr);
+
+    QString PasswordChar() const { return passwordChar_; }
+    void setPasswordChar(const QString &mask);
+
+private:
+    QString passwordChar_;
+};
+
+} // namespace ostrane
