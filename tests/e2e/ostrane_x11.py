@@ -1,0 +1,126 @@
+"""Drives the real Ostrane program in a real X window.
+
+Each test copies the built program into a fresh folder of its own (the list file lives beside the
+program), starts it there from another current folder with a private settings folder, and finds
+its window by title and process id.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from Xlib import X, Xatom, display, protocol
+
+BINARY = os.environ.get("OSTRANE_BINARY", "")
+LIST_FILE = "Ostrane.dat"
+
+
+def stored_line(entry: str) -> bytes:
+    """The bytes that stand for an entry line in the list file, worked out independently."""
+    return bytes(b ^ (i + 1) for i, b in enumerate(entry.encode("cp1252")))
+
+
+def list_file_of(entries) -> bytes:
+    return b"".join(stored_line(e) + b"\r\n" for e in entries) + b"\r\n"
+
+
+class OstraneTestCase(unittest.TestCase):
+    """Gives each test a program folder, a settings folder and an X connection."""
+
+    def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("no X display: scripts/test.sh starts one")
+        if not BINARY or not os.path.exists(BINARY):
+            self.fail("OSTRANE_BINARY must name the built program")
+        self.work = tempfile.mkdtemp(prefix="ostrane-e2e-")
+        self.folder = os.path.join(self.work, "program")
+        self.config = os.path.join(self.work, "config")
+        os.makedirs(self.folder)
+        os.makedirs(self.config)
+        shutil.copy2(BINARY, os.path.join(self.folder, "ostrane"))
+        self.display = display.Display()
+        self.process = None
+
+    def tearDown(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.display.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    @property
+    def list_path(self):
+        return os.path.join(self.folder, LIST_FILE)
+
+    def write_list_file(self, data: bytes, mode=0o600):
+        with open(self.list_path, "wb") as f:
+            f.write(data)
+        os.chmod(self.list_path, mode)
+
+    def read_list_file(self) -> bytes:
+        with open(self.list_path, "rb") as f:
+            return f.read()
+
+    def settings_path(self):
+        return os.path.join(self.config, "MyApp.ini")
+
+    def start(self):
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)
+        env["XDG_CONFIG_HOME"] = self.config
+        self.process = subprocess.Popen(
+            [os.path.join(self.folder, "ostrane")],
+            cwd=self.work,  # not the program folder: files must still land beside the program
+            env=env,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+        )
+        return self.find_window("Ostrane")
+
+    def find_window(self, title, timeout=15.0):
+        net_wm_pid = self.display.intern_atom("_NET_WM_PID")
+        net_wm_name = self.display.intern_atom("_NET_WM_NAME")
+        utf8 = self.display.intern_atom("UTF8_STRING")
+        root = self.display.screen().root
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                out, err = self.process.communicate()
+                self.fail(f"Ostrane ended before showing '{title}': {err.decode(errors='replace')}")
+            for window in root.query_tree().children:
+                try:
+                    pid = window.get_full_property(net_wm_pid, Xatom.CARDINAL)
+                    name = window.get_full_property(net_wm_name, utf8)
+                    attributes = window.get_attributes()
+                except Exception:
+                    continue
+                if (
+                    pid
+                    and pid.value[0] == self.process.pid
+                    and name
+                    and name.value.decode() == title
+                    and attributes.map_state == X.IsViewable
+                ):
+                    return window
+            time.sleep(0.05)
+        self.fail(f"no window titled '{title}' appeared")
+
+    def request_close(self, window):
+        """What a window manager sends when the user closes the window."""
+        wm_protocols = self.display.intern_atom("WM_PROTOCOLS")
+        wm_delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(
+            window=window, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])
+        )
+        window.send_event(event)
+        self.display.flush()
+
+    def wait_for_exit(self, timeout=15.0):
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail("Ostrane did not end")
+        return self.process.returncode
