@@ -29,6 +29,11 @@ Form1::~Form1() = default;
 void Form1::connectHandlers()
 {
     connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(lstMain, &SortedListBox::Click, this, &Form1::lstMain_Click);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

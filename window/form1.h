@@ -86,8 +86,22 @@ public:
     void Form_Unload();
     void Command4_Click();
 
-    // The entry cipher over a text of the list file's code page.
+    // The lock screen.
+    void Command8_Click();
+
+    // The entry commands.
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void lstMain_Click();
+
+    // The entry cipher over a text of the list file's code page; a null text when the text has
+    // no cipher (a character outside the code page, or more than 255 characters).
     QString CryptText(const QString &text);
+
+    // The last field of an entry line: strRest holds the separator on entry and the text before
+    // the last field on return.
+    QString dhLastWord(QString strText, QString &strRest);
 
     // Whether the window has been unloaded; the handlers stop touching storage after that.
     bool isUnloaded() const { return unloaded_; }

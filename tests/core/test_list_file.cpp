@@ -64,15 +64,16 @@ void TestListFile::parse_data()
     QTest::newRow("two trailing empty lines") << storedLine(kMail) + "\r\n\r\n\r\n"
                                               << QStringList{kMail, QString()} << QList<int>{} << true;
     QTest::newRow("only two empty lines") << QByteArray("\r\n\r\n") << QStringList{QString()} << QList<int>{} << true;
-    QTest::newRow("byte 0 inside a line") << storedLine(aAt65) + "\r\n\r\n" << QStringList{aAt65} << QList<int>{} << true;
+    QTest::newRow("byte 0 inside a line") << storedLine(aAt65) + "\r\n\r\n"
+                                          << QStringList{aAt65} << QList<int>{} << true;
     QTest::newRow("lone LF inside a line") << storedLine(spaceAt42) + "\r\n\r\n"
                                            << QStringList{spaceAt42} << QList<int>{} << true;
     QTest::newRow("lone CR ends a line") << storedLine(kMail) + "\r" + storedLine(kBank) + "\r\n\r\n"
                                          << QStringList{kMail, kBank} << QList<int>{} << false;
     QTest::newRow("255 characters") << storedLine(longest) + "\r\n\r\n" << QStringList{longest} << QList<int>{} << true;
     QTest::newRow("256-byte line is reported, the rest read")
-        << storedLine(kMail) + "\r\n" + QByteArray(256, 'q') + "\r\n" + storedLine(kBank) + "\r\n" + QByteArray(300, 'q') +
-               "\r\n\r\n"
+        << storedLine(kMail) + "\r\n" + QByteArray(256, 'q') + "\r\n" + storedLine(kBank) + "\r\n" +
+               QByteArray(300, 'q') + "\r\n\r\n"
         << QStringList{kMail, kBank} << QList<int>{2, 4} << false;
 }
 
@@ -105,7 +106,8 @@ void TestListFile::serialise_data()
     QTest::addColumn<bool>("storable");
 
     QTest::newRow("empty list") << QStringList{} << QByteArray("\r\n") << true;
-    QTest::newRow("order is kept") << QStringList{kMail, kBank} << storedLine(kMail) + "\r\n" + storedLine(kBank) + "\r\n\r\n"
+    QTest::newRow("order is kept") << QStringList{kMail, kBank}
+                                   << storedLine(kMail) + "\r\n" + storedLine(kBank) + "\r\n\r\n"
                                    << true;
     QTest::newRow("empty entry") << QStringList{QString()} << QByteArray("\r\n\r\n") << true;
     QTest::newRow("256 characters") << QStringList{kMail, QString(256, 'a')} << QByteArray() << false;

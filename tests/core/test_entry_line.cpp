@@ -1,0 +1,147 @@
+#include "core/entry_line.h"
+
+#include <QTest>
+
+using namespace ostrane;
+
+namespace {
+
+std::u16string_view viewOf(const QString &s)
+{
+    return {reinterpret_cast<const char16_t *>(s.utf16()), std::size_t(s.size())};
+}
+
+} // namespace
+
+class TestEntryLine : public QObject {
+    Q_OBJECT
+private slots:
+    void compose_data();
+    void compose();
+    void lastField_data();
+    void lastField();
+};
+
+void TestEntryLine::compose_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shownPassword");
+
+    QTest::newRow("three fields") << "Mail"
+                                  << "admin"
+                                  << "s3cret"
+                                  << "Mail : admin : s3cret"
+                                  << "s3cret";
+    QTest::newRow("empty user name") << "Mail"
+                                     << ""
+                                     << "pw"
+                                     << "Mail :  : pw"
+                                     << "pw";
+    QTest::newRow("password of two words") << "Bank"
+                                           << "me"
+                                           << "open sesame"
+                                           << "Bank : me : open sesame"
+                                           << "sesame";
+    QTest::newRow("password ending in a space") << "Bank"
+                                                << "me"
+                                                << "pw "
+                                                << "Bank : me : pw "
+                                                << "";
+    QTest::newRow("spaces and separators in other fields") << "My : Mail box"
+                                                           << "a b : c"
+                                                           << "pw"
+                                                           << "My : Mail box : a b : c : pw"
+                                                           << "pw";
+    QTest::newRow("password holding the separator") << "A"
+                                                    << "u"
+                                                    << "x : y"
+                                                    << "A : u : x : y"
+                                                    << "y";
+    QTest::newRow("nothing typed in the fields") << ""
+                                                 << ""
+                                                 << ""
+                                                 << " :  : "
+                                                 << "";
+}
+
+void TestEntryLine::compose()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, line);
+    QFETCH(QString, shownPassword);
+    const std::u16string composed = composeEntryLine(viewOf(program), viewOf(user), viewOf(password));
+    QCOMPARE(QString::fromStdU16String(composed), line);
+    QCOMPARE(QString::fromStdU16String(ostrane::lastField(composed, u" ").last), shownPassword);
+}
+
+void TestEntryLine::lastField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("rest");
+
+    QTest::newRow("composed line") << "Mail : admin : pw"
+                                   << " "
+                                   << "pw"
+                                   << "Mail admin ";
+    QTest::newRow("empty user name keeps two spaces") << "Mail :  : pw"
+                                                      << " "
+                                                      << "pw"
+                                                      << "Mail  ";
+    QTest::newRow("no space at all") << "password"
+                                     << " "
+                                     << "password"
+                                     << "";
+    QTest::newRow("empty text") << ""
+                                << " "
+                                << ""
+                                << "";
+    QTest::newRow("only a space") << " "
+                                  << " "
+                                  << ""
+                                  << " ";
+    QTest::newRow("ends with a space") << "a b "
+                                       << " "
+                                       << ""
+                                       << "a b ";
+    QTest::newRow("separator alone") << " : "
+                                     << " "
+                                     << ""
+                                     << " ";
+    QTest::newRow("colons without spaces are plain text") << "a:b:c"
+                                                          << " "
+                                                          << "a:b:c"
+                                                          << "";
+    QTest::newRow("case matters for a letter separator") << "aXbxc"
+                                                         << "x"
+                                                         << "c"
+                                                         << "aXbx";
+    QTest::newRow("longer separator") << "Mail : admin : pw"
+                                      << "--"
+                                      << "pw"
+                                      << "Mail--admin--";
+    QTest::newRow("empty separator gives the whole worked text") << "Mail : pw"
+                                                                 << ""
+                                                                 << "Mailpw"
+                                                                 << "";
+}
+
+void TestEntryLine::lastField()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(QString, last);
+    QFETCH(QString, rest);
+    const LastField field = ostrane::lastField(viewOf(text), viewOf(separator));
+    QCOMPARE(QString::fromStdU16String(field.last), last);
+    QCOMPARE(QString::fromStdU16String(field.rest), rest);
+}
+
+QTEST_APPLESS_MAIN(TestEntryLine)
+#include "test_entry_line.moc"

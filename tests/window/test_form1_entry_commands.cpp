@@ -1,0 +1,340 @@
+#include "runtime/recording_services.h"
+#include "support/form_driving.h"
+#include "support/stored_line.h"
+
+#include <QApplication>
+
+using namespace ostrane;
+using namespace formdriving;
+
+namespace {
+
+const QString kListPath = RecordingServices::path(QStringLiteral("Ostrane.dat"));
+const QString kProgramBlank = QStringLiteral("Program Name box is blank please enter a value in both boxes!");
+const QString kPasswordBlank = QStringLiteral("Password box is blank please enter a value in both boxes!");
+
+} // namespace
+
+class TestForm1EntryCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void blankFieldsAreRefused_data();
+    void blankFieldsAreRefused();
+    void addChooseCopy_data();
+    void addChooseCopy();
+    void keyboardChoosesToo();
+    void deleteRemovesTheChosenEntry();
+    void deleteWithNothingChosenDoesNothing();
+    void deleteButtonFollowsTheChoice();
+    void unstorableEntriesAreRefused_data();
+    void unstorableEntriesAreRefused();
+    void addedEntriesSurviveCloseAndStart();
+    void emptyItemShowsEmptyPassword();
+    void copyBeforeChoosingCopiesEmptyText();
+    void listIsCappedForOlderVersions();
+    void windowCipherMatchesTheFile();
+};
+
+void TestForm1EntryCommands::blankFieldsAreRefused_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all blank") << ""
+                               << ""
+                               << "" << kProgramBlank;
+    QTest::newRow("user name only") << ""
+                                    << "me"
+                                    << "" << kProgramBlank;
+    QTest::newRow("password only") << ""
+                                   << ""
+                                   << "pw" << kProgramBlank;
+    QTest::newRow("program name only") << "Mail"
+                                       << "me"
+                                       << "" << kPasswordBlank;
+}
+
+void TestForm1EntryCommands::blankFieldsAreRefused()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+
+    RecordingServices services;
+    Form1 form(services);
+    showUnlocked(form);
+    addEntry(form, program, user, password);
+    QCOMPARE(services.messages, QList<Message>{Message::critical("Error!", message)});
+    QCOMPARE(form.lstMain->ListCount(), 0);
+    QCOMPARE(form.Text1->text(), program);
+    QCOMPARE(form.Text9->text(), user);
+    QCOMPARE(form.Text2->text(), password);
+}
+
+void TestForm1EntryCommands::addChooseCopy_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("three fields") << "Mail"
+                                  << "admin"
+                                  << "s3cret"
+                                  << "Mail : admin : s3cret"
+                                  << "s3cret";
+    QTest::newRow("empty user name") << "Mail"
+                                     << ""
+                                     << "pw"
+                                     << "Mail :  : pw"
+                                     << "pw";
+    QTest::newRow("password with a space") << "Bank"
+                                           << "me"
+                                           << "open sesame"
+                                           << "Bank : me : open sesame"
+                                           << "sesame";
+    QTest::newRow("password ending in a space") << "Bank"
+                                                << "me"
+                                                << "pw "
+                                                << "Bank : me : pw "
+                                                << "";
+}
+
+void TestForm1EntryCommands::addChooseCopy()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf({"aaa : first : 1", "zzz : last : 2"}));
+    Form1 form(services);
+    showUnlocked(form);
+    addEntry(form, program, user, password);
+    QVERIFY(services.messages.isEmpty());
+    QCOMPARE(form.lstMain->items(), QStringList({"aaa : first : 1", line, "zzz : last : 2"}));
+    QCOMPARE(form.lstMain->ListIndex(), -1);
+    QCOMPARE(form.varProgram.toString(), program);
+    QCOMPARE(form.varUser.toString(), user);
+    QCOMPARE(form.varPassword.toString(), password);
+    QVERIFY(form.Text1->text().isEmpty() && form.Text9->text().isEmpty() && form.Text2->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), form.Text1);
+    QVERIFY(!form.Command2->isEnabled());
+
+    clickItem(form, 1);
+    QCOMPARE(form.lstMain->ListIndex(), 1);
+    QCOMPARE(form.Text10->text(), shown);
+    QVERIFY(form.Command2->isEnabled());
+
+    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    QCOMPARE(services.clipboard, shown);
+    QCOMPARE(services.clipboardWrites, 1);
+}
+
+void TestForm1EntryCommands::keyboardChoosesToo()
+{
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf({"a : u : one", "b : u : two"}));
+    Form1 form(services);
+    showUnlocked(form);
+    clickItem(form, 0);
+    QCOMPARE(form.Text10->text(), QStringLiteral("one"));
+    QTest::keyClick(form.lstMain, Qt::Key_Down);
+    QCOMPARE(form.lstMain->ListIndex(), 1);
+    QCOMPARE(form.Text10->text(), QStringLiteral("two"));
+}
+
+void TestForm1EntryCommands::deleteRemovesTheChosenEntry()
+{
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf({"a : u : one", "b : u : two", "c : u : three"}));
+    Form1 form(services);
+    showUnlocked(form);
+    clickItem(form, 1);
+    form.txtEncrypted->setText("something");
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QCOMPARE(form.lstMain->items(), QStringList({"a : u : one", "c : u : three"}));
+    QCOMPARE(form.lstMain->ListIndex(), -1);
+    QCOMPARE(form.Text10->text(), QString());
+    QCOMPARE(form.txtEncrypted->text(), QString());
+    QVERIFY(!form.Command2->isEnabled());
+    QVERIFY(services.messages.isEmpty());
+}
+
+void TestForm1EntryCommands::deleteWithNothingChosenDoesNothing()
+{
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf({"a : u : one", "b : u : two"}));
+    Form1 form(services);
+    showUnlocked(form);
+    QVERIFY(form.Command2->isEnabled());
+    form.Text10->setText("shown before");
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QCOMPARE(form.lstMain->ListCount(), 2);
+    QCOMPARE(form.Text10->text(), QStringLiteral("shown before"));
+    QVERIFY(services.messages.isEmpty());
+}
+
+void TestForm1EntryCommands::deleteButtonFollowsTheChoice()
+{
+    RecordingServices services;
+    Form1 form(services);
+    showUnlocked(form);
+    QVERIFY(form.Command2->isEnabled());
+    addEntry(form, "a", "", "1");
+    QVERIFY(!form.Command2->isEnabled());
+    clickItem(form, 0);
+    QVERIFY(form.Command2->isEnabled());
+    addEntry(form, "b", "", "2");
+    QVERIFY(!form.Command2->isEnabled());
+    clickItem(form, 0); // the same item again
+    QVERIFY(form.Command2->isEnabled());
+    QCOMPARE(form.Text10->text(), QStringLiteral("1"));
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QVERIFY(!form.Command2->isEnabled());
+}
+
+void TestForm1EntryCommands::unstorableEntriesAreRefused_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("said");
+
+    QTest::newRow("longer than 255 characters")
+        << QString(200, 'p') << "me" << QString(60, 'w') << QStringList{"268", "255", "Program Name"};
+    QTest::newRow("character outside the code page in the user name")
+        << "Mail" << QStringLiteral("\u010dern\u00fd") << "pw" << QStringList{"User Name", "position 1", "U+010D"};
+    QTest::newRow("emoji in the password")
+        << "Mail"
+        << "me" << QStringLiteral("ok\U0001F600") << QStringList{"Password", "position 3", "U+1F600"};
+    QTest::newRow("space at position 45, in the password")
+        << "Mail"
+        << "me" << QString(32, 'w') + QStringLiteral(" x")
+        << QStringList{"Password", "a space", "position 33", "position 45"};
+    QTest::newRow("separator at position 45") << QString(44, 'p') << "me"
+                                              << "pw" << QStringList{"separator", "Program Name", "position 45"};
+    QTest::newRow("control character at position 1") << QStringLiteral("\fMail") << "me"
+                                                     << "pw" << QStringList{"Program Name", "U+000C", "position 1"};
+}
+
+void TestForm1EntryCommands::unstorableEntriesAreRefused()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QStringList, said);
+
+    RecordingServices services;
+    Form1 form(services);
+    showUnlocked(form);
+    addEntry(form, program, user, password);
+    QCOMPARE(form.lstMain->ListCount(), 0);
+    QCOMPARE(services.messages.size(), 1);
+    const Message refusal = services.messages.first();
+    QCOMPARE(refusal.title, QStringLiteral("Error!"));
+    QCOMPARE(refusal.style, Message::Style::Critical);
+    for (const QString &words : said)
+        QVERIFY2(refusal.text.contains(words), qPrintable(words + " not in: " + refusal.text));
+    QCOMPARE(form.Text1->text(), program);
+    QCOMPARE(form.Text9->text(), user);
+    QCOMPARE(form.Text2->text(), password);
+}
+
+void TestForm1EntryCommands::addedEntriesSurviveCloseAndStart()
+{
+    struct Typed {
+        QString program, user, password;
+    };
+    const QList<Typed> typed = {
+        {"Mail", "", "pw"},
+        {QString(40, 'x'), "", "y"},                                 // a space at position 42: stored as LF
+        {QString(60, 'x'), "", "Ay"},                                // "A" at position 65: stored as byte 0
+        {"Caf\u00e9 \u20ac", "J\u00f6rg", "\u00bfqu\u00e9? \u00df"}, // characters beyond ASCII
+        {QString(100, 'p'), QString(100, 'k'), QString(49, 'w')},    // exactly 255 characters
+        {"Multi-\r\nline", "tab\there", "x"},                        // pasted line breaks and tabs
+    };
+    RecordingServices services;
+    QStringList added;
+    {
+        Form1 form(services);
+        showUnlocked(form);
+        for (const Typed &entry : typed)
+            addEntry(form, entry.program, entry.user, entry.password);
+        QVERIFY2(services.messages.isEmpty(), qPrintable(services.messages.value(0).text));
+        added = form.lstMain->items();
+        QCOMPARE(added.size(), typed.size());
+        form.close();
+    }
+    Form1 again(services);
+    QCOMPARE(again.lstMain->items(), added);
+    QVERIFY(services.messages.isEmpty());
+}
+
+void TestForm1EntryCommands::emptyItemShowsEmptyPassword()
+{
+    RecordingServices services;
+    services.files.insert(kListPath, "\r\n" + storedLine("b : u : two") + "\r\n\r\n");
+    Form1 form(services);
+    showUnlocked(form);
+    QCOMPARE(form.lstMain->items(), QStringList({"", "b : u : two"}));
+    clickItem(form, 1);
+    clickItem(form, 0);
+    QCOMPARE(form.Text10->text(), QString());
+    QVERIFY(form.Command2->isEnabled());
+    QString rest = QStringLiteral(" ");
+    QCOMPARE(form.dhLastWord(QString(), rest), QString());
+    QCOMPARE(rest, QString());
+}
+
+void TestForm1EntryCommands::copyBeforeChoosingCopiesEmptyText()
+{
+    RecordingServices services;
+    Form1 form(services);
+    showUnlocked(form);
+    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    QCOMPARE(services.clipboardWrites, 1);
+    QCOMPARE(services.clipboard, QString());
+}
+
+void TestForm1EntryCommands::listIsCappedForOlderVersions()
+{
+    QStringList entries;
+    for (int i = 0; i < 32766; ++i)
+        entries.append(QStringLiteral("entry %1 : u : p").arg(i, 5, 10, QLatin1Char('0')));
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf(entries));
+    Form1 form(services);
+    showUnlocked(form);
+    QCOMPARE(form.lstMain->ListCount(), 32766);
+    addEntry(form, "one", "too", "many");
+    QCOMPARE(form.lstMain->ListCount(), 32766);
+    QCOMPARE(services.messages.size(), 1);
+    QCOMPARE(services.messages.first().title, QStringLiteral("Error!"));
+    QVERIFY(services.messages.first().text.contains(QStringLiteral("32,766")));
+    QCOMPARE(form.Text1->text(), QStringLiteral("one"));
+
+    clickItem(form, 0);
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    addEntry(form, "one", "too", "many");
+    QCOMPARE(form.lstMain->ListCount(), 32766);
+    QCOMPARE(services.messages.size(), 1);
+}
+
+void TestForm1EntryCommands::windowCipherMatchesTheFile()
+{
+    RecordingServices services;
+    Form1 form(services);
+    QCOMPARE(form.CryptText("abc"), QStringLiteral("```"));
+    QCOMPARE(form.CryptText("Mail"), QStringLiteral("Lcjh"));
+    QCOMPARE(form.CryptText(form.CryptText("Caf\u00e9 \u20ac")), QStringLiteral("Caf\u00e9 \u20ac"));
+    QVERIFY(form.CryptText(QStringLiteral("\u010d")).isNull());
+    QVERIFY(form.CryptText(QString(256, 'a')).isNull());
+}
+
+QTEST_MAIN(TestForm1EntryCommands)
+#include "test_form1_entry_commands.moc"
