@@ -124,3 +124,70 @@ class OstraneTestCase(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.fail("Ostrane did not end")
         return self.process.returncode
+
+
+def twips(value: int) -> int:
+    """Window positions are designed in twips, 15 to a pixel."""
+    return value // 15
+
+
+# Centres of the controls the tests use, in window pixels: (left, top, width, height) in twips.
+CONTROLS = {
+    "Text5": (1320, 1200, 2655, 285),
+    "Command8": (1920, 2040, 1455, 495),
+    "Text1": (0, 240, 2295, 285),
+    "Text9": (2400, 240, 1455, 285),
+    "Text2": (3960, 240, 1455, 285),
+    "Command1": (4080, 600, 1095, 375),
+    "Command2": (4080, 1320, 1095, 375),
+    "Command5": (4080, 2640, 1095, 375),
+    "Command11": (4080, 3360, 1095, 375),
+    "Command4": (4080, 4080, 1095, 375),
+    "Command3": (4080, 4680, 1095, 375),
+    "Text10": (1920, 4680, 1935, 285),
+    "lstMain": (0, 600, 3855, 3960),
+}
+
+
+def centre(name):
+    left, top, width, height = CONTROLS[name]
+    return twips(left + width // 2), twips(top + height // 2)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=30)
+
+
+class Driver:
+    """Mouse and keyboard on one window of the program, as a user would use them."""
+
+    def __init__(self, window):
+        self.window = window
+
+    def focus(self):
+        xdotool("windowfocus", "--sync", self.window.id)
+
+    def click_at(self, x, y):
+        xdotool("mousemove", "--sync", "--window", self.window.id, x, y, "click", "1")
+        time.sleep(0.15)
+
+    def click(self, name):
+        self.click_at(*centre(name))
+
+    def type_into(self, name, text):
+        self.focus()
+        self.click(name)
+        if text:
+            xdotool("type", "--delay", "10", text)
+        time.sleep(0.1)
+
+    def key(self, *keys):
+        xdotool("key", *keys)
+        time.sleep(0.1)
+
+
+def clipboard(selection_target=None) -> bytes:
+    args = ["xclip", "-o", "-selection", "clipboard"]
+    if selection_target:
+        args += ["-t", selection_target]
+    return subprocess.run(args, capture_output=True, check=True, timeout=10).stdout
