@@ -95,6 +95,16 @@ public:
     void Command3_Click();
     void lstMain_Click();
 
+    // The options panel.
+    void Command5_Click();
+    void Command6_Click();
+    void Command7_Click();
+
+    // The maintenance panel.
+    void Command11_Click();
+    void Command9_Click();
+    void Command10_Click();
+
     // The entry cipher over a text of the list file's code page; a null text when the text has
     // no cipher (a character outside the code page, or more than 255 characters).
     QString CryptText(const QString &text);

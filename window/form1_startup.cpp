@@ -11,7 +11,7 @@ namespace ostrane {
 void Form1::Form_Load()
 {
     Text3->setText(services_.readSetting(kMasterPasswordSetting, QString()));
-    lstMain->AddItems(listFile_.read());
+    lstMain->AddItems(listFile_.read().entries);
 }
 
 void Form1::Form_Unload()

@@ -38,23 +38,30 @@ QString ListFileStore::listPath() const
     return pathOf(kListFileName);
 }
 
-QStringList ListFileStore::read()
+QString ListFileStore::backupPath() const
+{
+    return pathOf(kBackupFileName);
+}
+
+LoadedList ListFileStore::read()
 {
     const FileRead file = services_.readFile(listPath());
     if (file.status == FileRead::Status::Missing)
         return {};
     if (file.status == FileRead::Status::Failed) {
         warnNotReadWhole(file.reason);
-        return {};
+        return {{}, false};
     }
     const ListFileContents contents = parseListFile(std::string_view(file.bytes.constData(), file.bytes.size()));
     QStringList entries;
     entries.reserve(qsizetype(contents.entries.size()));
     for (const auto &entry : contents.entries)
         entries.append(qStringOf(entry));
-    if (!contents.unread.empty())
+    if (!contents.unread.empty()) {
         warnNotReadWhole(describeUnread(contents.unread));
-    return entries;
+        return {entries, false};
+    }
+    return {entries, true};
 }
 
 void ListFileStore::warnNotReadWhole(const QString &why)
@@ -76,20 +83,20 @@ QString ListFileStore::firstFreeKeepPath() const
     return candidate;
 }
 
-bool ListFileStore::keepOriginal()
+// Before the list file is replaced, a list file that was not read whole is kept under its own name.
+WriteOutcome ListFileStore::keepOriginal()
 {
     if (keepOriginalAs_.isEmpty() || !services_.fileExists(listPath())) {
         keepOriginalAs_.clear();
-        return true;
+        return WriteOutcome::success();
     }
     const WriteOutcome kept = services_.copyFile(listPath(), keepOriginalAs_);
     if (!kept.ok()) {
-        reportWriteFailure(
-            tr("the file as it was found could not first be kept as \"%1\": %2").arg(keepOriginalAs_, kept.failure));
-        return false;
+        return WriteOutcome::failed(tr("the list file as it was found could not first be kept as \"%1\": %2")
+                                        .arg(keepOriginalAs_, kept.failure));
     }
     keepOriginalAs_.clear();
-    return true;
+    return WriteOutcome::success();
 }
 
 bool ListFileStore::write(const QStringList &entries)
@@ -109,8 +116,10 @@ bool ListFileStore::write(const QStringList &entries)
         }
         return false;
     }
-    if (!keepOriginal())
+    if (const WriteOutcome kept = keepOriginal(); !kept.ok()) {
+        reportWriteFailure(kept.failure);
         return false;
+    }
     const WriteOutcome written = services_.replaceFile(listPath(), QByteArray(bytes->data(), qsizetype(bytes->size())));
     if (!written.ok()) {
         reportWriteFailure(written.failure);
@@ -119,11 +128,45 @@ bool ListFileStore::write(const QStringList &entries)
     return true;
 }
 
+bool ListFileStore::backUp()
+{
+    const WriteOutcome copied = services_.copyFile(listPath(), backupPath());
+    if (!copied.ok()) {
+        reportFailure(tr("The backup \"%1\" could not be made").arg(backupPath()), copied.failure,
+                      tr("The list file and the previous backup were left as they were."));
+        return false;
+    }
+    return true;
+}
+
+bool ListFileStore::restore()
+{
+    const QString what = tr("The backup \"%1\" could not be restored").arg(backupPath());
+    const QString leftAlone = tr("The list and both files were left as they were.");
+    if (!services_.fileExists(backupPath())) {
+        reportFailure(what, tr("there is no backup to restore yet; \"Backup PW List\" makes one"), leftAlone);
+        return false;
+    }
+    if (const WriteOutcome kept = keepOriginal(); !kept.ok()) {
+        reportFailure(what, kept.failure, leftAlone);
+        return false;
+    }
+    if (const WriteOutcome copied = services_.copyFile(backupPath(), listPath()); !copied.ok()) {
+        reportFailure(what, copied.failure, leftAlone);
+        return false;
+    }
+    return true;
+}
+
 void ListFileStore::reportWriteFailure(const QString &why)
 {
-    services_.showMessage(Message::critical(
-        tr("Error!"), tr("The list file \"%1\" could not be saved: %2.\n\nThe stored list file was left as it was.")
-                          .arg(listPath(), why)));
+    reportFailure(tr("The list file \"%1\" could not be saved").arg(listPath()), why,
+                  tr("The stored list file was left as it was."));
+}
+
+void ListFileStore::reportFailure(const QString &what, const QString &why, const QString &leftAlone)
+{
+    services_.showMessage(Message::critical(tr("Error!"), QStringLiteral("%1: %2.\n\n%3").arg(what, why, leftAlone)));
 }
 
 } // namespace ostrane
