@@ -108,6 +108,13 @@ class OstraneTestCase(unittest.TestCase):
             time.sleep(0.05)
         self.fail(f"no window titled '{title}' appeared")
 
+    def answer_message(self, title):
+        """Finds the message box with this exact title and presses its OK button with the keyboard."""
+        box = self.find_window(title)
+        xdotool("windowfocus", "--sync", box.id)
+        xdotool("key", "Return")
+        return box
+
     def request_close(self, window):
         """What a window manager sends when the user closes the window."""
         wm_protocols = self.display.intern_atom("WM_PROTOCOLS")
@@ -146,6 +153,13 @@ CONTROLS = {
     "Command3": (4080, 4680, 1095, 375),
     "Text10": (1920, 4680, 1935, 285),
     "lstMain": (0, 600, 3855, 3960),
+    # On the options panel, which starts 600 twips down.
+    "Text3": (720, 600 + 360, 2295, 285),
+    "Text4": (720, 600 + 960, 2295, 285),
+    "Command6": (1320, 600 + 1920, 1335, 495),
+    # On the maintenance panel, which starts 3240 twips down.
+    "Command9": (240, 3240 + 120, 1215, 495),
+    "Command10": (2400, 3240 + 120, 1215, 495),
 }
 
 

@@ -1,0 +1,68 @@
+"""The options and maintenance panels on the real program."""
+
+import unittest
+
+from ostrane_x11 import Driver, OstraneTestCase, list_file_of
+
+
+class Panels(OstraneTestCase):
+    def unlock(self, password=""):
+        user = Driver(self.start())
+        if password:
+            user.type_into("Text5", password)
+        user.focus()
+        user.click("Command8")
+        return user
+
+    def add(self, user, program, name, password):
+        user.type_into("Text1", program)
+        user.type_into("Text9", name)
+        user.type_into("Text2", password)
+        user.click("Command1")
+
+    def test_new_master_password_is_needed_next_time(self):
+        user = self.unlock()
+        user.click("Command5")
+        user.type_into("Text3", "N3w pass")
+        user.type_into("Text4", "N3w pass")
+        user.click("Command6")
+        user.click("Command4")
+        self.assertEqual(self.wait_for_exit(), 0)
+        with open(self.settings_path()) as f:
+            self.assertIn("Njndox=N3w pass", f.read())
+
+        # The old, empty password is now wrong: the program says so and ends.
+        before = self.read_list_file()
+        user = self.unlock()
+        self.answer_message("Wrong Password")
+        self.assertEqual(self.wait_for_exit(), 0)
+        self.assertEqual(self.read_list_file(), before)
+
+        # The new one unlocks: "Exit" is reachable only once the login screen is gone.
+        user = self.unlock("N3w pass")
+        user.click("Command4")
+        self.assertEqual(self.wait_for_exit(), 0)
+
+    def test_backup_add_restore(self):
+        user = self.unlock()
+        self.add(user, "Alpha", "a", "pw1")
+        user.click("Command11")
+        user.click("Command9")
+        self.answer_message("Success!")
+        self.add(user, "Beta", "", "pw2")
+        user.focus()
+        user.click("Command11")
+        user.click("Command10")
+        self.answer_message("Success!")
+        user.focus()
+        user.click("Command4")
+        self.assertEqual(self.wait_for_exit(), 0)
+
+        with open(f"{self.folder}/Ostrane.bak", "rb") as f:
+            backup = f.read()
+        self.assertEqual(backup, list_file_of(["Alpha : a : pw1"]))
+        self.assertEqual(self.read_list_file(), backup)
+
+
+if __name__ == "__main__":
+    unittest.main()
