@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +63,11 @@ void QtServices::setSecretClipboardText(const QString &text)
     data->setText(text);
     data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool QtServices::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 QString QtServices::readSetting(const SettingKey &key, const QString &defaultValue)

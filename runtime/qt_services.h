@@ -10,6 +10,7 @@ class QtServices final : public Services {
 public:
     void showMessage(const Message &message) override;
     void setSecretClipboardText(const QString &text) override;
+    bool openUrl(const QUrl &url) override;
     QString readSetting(const SettingKey &key, const QString &defaultValue) override;
     WriteOutcome writeSetting(const SettingKey &key, const QString &value) override;
     QString settingsLocation(const SettingKey &key) const override;

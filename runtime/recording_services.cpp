@@ -18,6 +18,12 @@ void RecordingServices::setSecretClipboardText(const QString &text)
     ++clipboardWrites;
 }
 
+bool RecordingServices::openUrl(const QUrl &url)
+{
+    openedUrls.append(url);
+    return urlsOpen;
+}
+
 QString RecordingServices::readSetting(const SettingKey &key, const QString &defaultValue)
 {
     return settings.value(settingName(key), defaultValue);

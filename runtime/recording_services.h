@@ -17,6 +17,8 @@ public:
     QList<Message> messages;
     QString clipboard;
     int clipboardWrites = 0;
+    QList<QUrl> openedUrls;
+    bool urlsOpen = true;             // whether openUrl finds a handler
     QHash<QString, QString> settings; // "application/section/key" -> value
     QMap<QString, QByteArray> files;  // full path -> bytes
 
@@ -33,6 +35,7 @@ public:
 
     void showMessage(const Message &message) override;
     void setSecretClipboardText(const QString &text) override;
+    bool openUrl(const QUrl &url) override;
     QString readSetting(const SettingKey &key, const QString &defaultValue) override;
     WriteOutcome writeSetting(const SettingKey &key, const QString &value) override;
     QString settingsLocation(const SettingKey &key) const override;

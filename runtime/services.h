@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 // What the window needs from the platform: message boxes, the clipboard, the one setting, the
 // program folder and whole-file reads and atomic writes. Handlers reach the platform only through
@@ -56,6 +57,10 @@ public:
 
     // Puts the text on the clipboard, marked as a secret for clipboard managers.
     virtual void setSecretClipboardText(const QString &text) = 0;
+
+    // Opens the address with the desktop's handler for it (a mailto link with the mail program);
+    // false when no handler could be started.
+    virtual bool openUrl(const QUrl &url) = 0;
 
     virtual QString readSetting(const SettingKey &key, const QString &defaultValue) = 0;
     virtual WriteOutcome writeSetting(const SettingKey &key, const QString &value) = 0;

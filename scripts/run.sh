@@ -2,19 +2,14 @@
 # Sets everything up and starts Ostrane: installs the Debian packages it needs, builds it, installs
 # the program into its own folder and starts it from there. The list file "Ostrane.dat" lives beside
 # the installed program, so that folder is never cleaned or rebuilt; only the program file in it is
-# replaced.
+# replaced. A desktop entry and the icon are installed too.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 install_dir="${XDG_DATA_HOME:-$HOME/.local/share}/ostrane"
 
 "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DOSTRANE_TESTS=OFF
 
-mkdir -p "$install_dir"
-chmod 700 "$install_dir"
-# Replace the program file in one step, so a running Ostrane is never disturbed.
-cp "$root/build/release/ostrane" "$install_dir/.ostrane.new"
-chmod 755 "$install_dir/.ostrane.new"
-mv -f "$install_dir/.ostrane.new" "$install_dir/ostrane"
+program=$("$root/scripts/install.sh" "$root/build/release/ostrane")
 echo "Ostrane is installed in $install_dir"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -22,4 +17,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Run this from a desktop session, or start $install_dir/ostrane from one later." >&2
     exit 1
 fi
-exec "$install_dir/ostrane"
+exec "$program"

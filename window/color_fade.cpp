@@ -38,7 +38,7 @@ void ColorFade::paintEvent(QPaintEvent *)
     if (parentWidget()) {
         for (QObject *object : parentWidget()->children()) {
             auto *sibling = qobject_cast<QWidget *>(object);
-            if (sibling && sibling != this && sibling->isVisible() && !sibling->isWindow())
+            if (sibling && sibling != this && !sibling->isWindow() && sibling->isVisibleTo(parentWidget()))
                 free -= sibling->geometry().translated(-pos());
         }
     }

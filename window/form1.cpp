@@ -2,6 +2,7 @@
 
 #include "core/code_page.h"
 #include "core/entry_cipher.h"
+#include "window/hyper_link.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QPushButton>
+#include <QScreen>
 
 namespace ostrane {
 
@@ -40,6 +42,28 @@ void Form1::connectHandlers()
     connect(Command11, &QPushButton::clicked, this, &Form1::Command11_Click);
     connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
     connect(Command10, &QPushButton::clicked, this, &Form1::Command10_Click);
+    connect(HLink1, &HyperLink::activated, this, &Form1::openLink);
+}
+
+// The window opens centred on its screen; nothing else places it.
+void Form1::showEvent(QShowEvent *event)
+{
+    if (!placed_ && screen()) {
+        placed_ = true;
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen()->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QWidget::showEvent(event);
+}
+
+void Form1::openLink(const QUrl &url)
+{
+    if (!services_.openUrl(url)) {
+        services_.showMessage(Message::information(
+            tr("Email Support"),
+            tr("No e-mail program could be started for this link. Please write to %1.").arg(kSupportAddress)));
+    }
 }
 
 void Form1::closeEvent(QCloseEvent *event)

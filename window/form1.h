@@ -13,6 +13,7 @@ class QPushButton;
 namespace ostrane {
 
 class ColorFade;
+class HyperLink;
 class SortedListBox;
 class TextBox;
 
@@ -25,6 +26,9 @@ public:
     // Where the master password is kept between runs.
     static inline const SettingKey kMasterPasswordSetting{QStringLiteral("MyApp"), QStringLiteral("Controls"),
                                                           QStringLiteral("Njndox")};
+
+    // Where "Email Support" writes to.
+    static inline const QString kSupportAddress = QStringLiteral("support@ostrane.example");
 
     // Creates the window with every control in its initial state and loads it (Form_Load).
     explicit Form1(Services &services, QWidget *parent = nullptr);
@@ -53,7 +57,7 @@ public:
     TextBox *Text4;
     QPushButton *Command6;
     QLabel *Label5;
-    QLabel *HLink1;
+    HyperLink *HLink1;
     QPushButton *Command7;
 
     // The main area.
@@ -117,11 +121,14 @@ public:
     bool isUnloaded() const { return unloaded_; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void createControls();
+    void applyAppearance();
+    void openLink(const QUrl &url);
     void setStackingOrder();
     void setTabOrder();
     void connectHandlers();
@@ -129,6 +136,7 @@ private:
     Services &services_;
     ListFileStore listFile_;
     bool unloaded_ = false;
+    bool placed_ = false;
 };
 
 } // namespace ostrane

@@ -3,6 +3,7 @@
 #include "window/form1.h"
 
 #include "window/color_fade.h"
+#include "window/hyper_link.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 #include "window/twips.h"
@@ -23,14 +24,12 @@ template <typename Control> Control *place(QWidget *container, const char *name,
     return control;
 }
 
-QFrame *panel(QWidget *container, const char *name, const QString &caption, QRect twips, QColor background)
+// A panel hides what lies behind it, so it always paints its background.
+QFrame *panel(QWidget *container, const char *name, const QString &caption, QRect twips)
 {
     auto *frame = place<QFrame>(container, name, twips);
     frame->setAccessibleName(caption);
     frame->setAutoFillBackground(true);
-    QPalette colours = frame->palette();
-    colours.setColor(QPalette::Window, background);
-    frame->setPalette(colours);
     return frame;
 }
 
@@ -82,8 +81,7 @@ void Form1::createControls()
     setWindowTitle(QStringLiteral("Ostrane"));
     setFixedSize(pixelsFromTwips(5400), pixelsFromTwips(5100));
 
-    Frame2 =
-        panel(this, "Frame2", QStringLiteral("Login Screen"), rectFromTwips(0, 0, 5415, 5655), QColor(0, 255, 255));
+    Frame2 = panel(this, "Frame2", QStringLiteral("Login Screen"), rectFromTwips(0, 0, 5415, 5655));
     Label6 = label(Frame2, "Label6", QStringLiteral("Enter Password"), rectFromTwips(1320, 480, 2655, 495));
     Text5 = maskedBox(Frame2, "Text5", rectFromTwips(1320, 1200, 2655, 285));
     Command8 = button(Frame2, "Command8", QStringLiteral("UnLock"), rectFromTwips(1920, 2040, 1455, 495));
@@ -91,14 +89,14 @@ void Form1::createControls()
     txtEncrypted->setVisible(false);
     Image1 = place<QLabel>(Frame2, "Image1", rectFromTwips(2160, 3000, 960, 930));
 
-    Frame3 = panel(this, "Frame3", QString(), rectFromTwips(0, 3240, 3855, 735), Qt::black);
+    Frame3 = panel(this, "Frame3", QString(), rectFromTwips(0, 3240, 3855, 735));
     Frame3->setVisible(false);
     Command9 = button(Frame3, "Command9", QStringLiteral("Backup PW List"), rectFromTwips(240, 120, 1215, 495));
     Command10 = button(Frame3, "Command10", QStringLiteral("Restore PW List"), rectFromTwips(2400, 120, 1215, 495));
 
     Color_fade1 = place<ColorFade>(this, "Color_fade1", rectFromTwips(720, 1560, 3495, 1575));
 
-    Frame1 = panel(this, "Frame1", QStringLiteral("Options"), rectFromTwips(0, 600, 3855, 3975), Qt::black);
+    Frame1 = panel(this, "Frame1", QStringLiteral("Options"), rectFromTwips(0, 600, 3855, 3975));
     Frame1->setVisible(false);
     Label3 = label(Frame1, "Label3", QStringLiteral("Password"), rectFromTwips(720, 120, 2295, 255));
     Text3 = maskedBox(Frame1, "Text3", rectFromTwips(720, 360, 2295, 285));
@@ -106,14 +104,10 @@ void Form1::createControls()
     Label4 = label(Frame1, "Label4", QStringLiteral("Confirm Password"), rectFromTwips(720, 720, 2295, 255));
     Text4 = maskedBox(Frame1, "Text4", rectFromTwips(720, 960, 2295, 285));
     Command6 = button(Frame1, "Command6", QStringLiteral("Save Password"), rectFromTwips(1320, 1920, 1335, 495));
-    HLink1 = label(Frame1, "HLink1", QStringLiteral("Email Support"), rectFromTwips(120, 3120, 3615, 255));
-    HLink1->setFocusPolicy(Qt::TabFocus);
+    HLink1 = place<HyperLink>(Frame1, "HLink1", rectFromTwips(120, 3120, 3615, 255));
+    HLink1->setText(QStringLiteral("Email Support"));
+    HLink1->url = QUrl(QStringLiteral("mailto:") + kSupportAddress);
     Label5 = label(Frame1, "Label5", tr("Ostrane, by its developers"), rectFromTwips(360, 3600, 3135, 255));
-    for (QLabel *onBlack : {Label3, Label4, Label5}) {
-        QPalette colours = onBlack->palette();
-        colours.setColor(QPalette::WindowText, Qt::white);
-        onBlack->setPalette(colours);
-    }
 
     Text6 = headerBox(this, "Text6", QStringLiteral("Program / Application Name"), rectFromTwips(0, 0, 2415, 285));
     Text8 = headerBox(this, "Text8", QStringLiteral("User Name"), rectFromTwips(2400, 0, 1575, 285));
@@ -135,6 +129,7 @@ void Form1::createControls()
 
     setStackingOrder();
     setTabOrder();
+    applyAppearance();
     Text5->setFocus();
 }
 

@@ -42,6 +42,10 @@ void TextBox::setPasswordChar(const QString &mask)
     Q_ASSERT(mask.isEmpty() || mask == QLatin1String("*"));
     passwordChar_ = mask;
     setEchoMode(mask.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+    // A box that was ever masked holds a secret: no input-method composition, also in clear.
+    if (!mask.isEmpty())
+        secret_ = true;
+    setAttribute(Qt::WA_InputMethodEnabled, !secret_);
 }
 
 } // namespace ostrane

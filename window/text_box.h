@@ -16,6 +16,7 @@ public:
 
 private:
     QString passwordChar_;
+    bool secret_ = false;
 };
 
 } // namespace ostrane

@@ -205,3 +205,27 @@ def clipboard(selection_target=None) -> bytes:
     if selection_target:
         args += ["-t", selection_target]
     return subprocess.run(args, capture_output=True, check=True, timeout=10).stdout
+
+
+class Screenshot:
+    """The pixels of a window as the X server holds them."""
+
+    def __init__(self, window):
+        geometry = window.get_geometry()
+        self.width, self.height = geometry.width, geometry.height
+        image = window.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xFFFFFFFF)
+        self.data = image.data if isinstance(image.data, bytes) else image.data.encode("latin-1")
+
+    def pixel(self, x, y):
+        """(red, green, blue) at x, y; the server's 24-bit visual stores blue, green, red, pad."""
+        offset = (y * self.width + x) * 4
+        blue, green, red = self.data[offset], self.data[offset + 1], self.data[offset + 2]
+        return red, green, blue
+
+
+def save_screenshot(window, name):
+    """Keeps a picture of the window for a person to look at (scripts/test.sh sets the folder)."""
+    folder = os.environ.get("OSTRANE_ARTIFACTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", str(window.id), os.path.join(folder, name)], check=False, timeout=30)

@@ -1,0 +1,109 @@
+// The window's look: fonts, colours, alignment and pictures.
+
+#include "window/form1.h"
+
+#include "window/color_fade.h"
+#include "window/hyper_link.h"
+#include "window/sorted_list_box.h"
+#include "window/text_box.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace ostrane {
+
+namespace {
+
+// The design's face is a small bitmap sans-serif; Liberation Sans is the nearest scalable one
+// (scripts/install-deps.sh installs it), with any sans-serif face as the fallback.
+QFont designFont(qreal pointSize, int weight = QFont::Normal)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+// The design's system colours, taken from the palette role that plays the same part. Qt has no
+// role for menu text; menus draw their text in WindowText.
+struct SystemColours {
+    QColor buttonText;
+    QColor windowText;
+    QColor highlightText;
+    QColor menuText;
+    QColor window; // the background of text boxes and lists
+
+    explicit SystemColours(const QPalette &palette)
+        : buttonText(palette.color(QPalette::ButtonText)), windowText(palette.color(QPalette::WindowText)),
+          highlightText(palette.color(QPalette::HighlightedText)), menuText(palette.color(QPalette::WindowText)),
+          window(palette.color(QPalette::Base))
+    {
+    }
+};
+
+// Colours a frame, label or picture: it paints its own background.
+void colour(QWidget *control, const QColor &background, const QColor &text)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    control->setPalette(palette);
+    control->setAutoFillBackground(true);
+}
+
+// Colours a text box: its background and the colour of its text.
+void colourBox(TextBox *box, const QColor &background, const QColor &text)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Text, text);
+    box->setPalette(palette);
+}
+
+QPixmap picture(const char *name)
+{
+    return QPixmap(QStringLiteral(":/pictures/") + QLatin1String(name));
+}
+
+} // namespace
+
+void Form1::applyAppearance()
+{
+    setFont(designFont(8.25));
+    Command8->setFont(designFont(12, QFont::Bold));
+    Command7->setFont(designFont(12));
+    Label6->setFont(designFont(13.5));
+    QFont underlined = designFont(8.25);
+    underlined.setUnderline(true);
+    HLink1->setFont(underlined);
+
+    const SystemColours system(palette());
+    const QColor cyan(0, 255, 255);
+    colour(Frame2, cyan, system.buttonText);
+    colour(Label6, cyan, system.buttonText);
+    colour(Frame1, system.windowText, system.highlightText);
+    for (QLabel *label : {Label3, Label4, Label5})
+        colour(label, system.buttonText, system.highlightText);
+    colour(Frame3, system.menuText, system.buttonText);
+    for (TextBox *header : {Text6, Text7, Text8, Text11})
+        colourBox(header, system.menuText, system.window);
+    colour(Picture1, system.menuText, system.windowText);
+    colour(HLink1, system.buttonText, HyperLink::kLinkColour);
+
+    Label5->setAlignment(Qt::AlignCenter);
+    Label6->setAlignment(Qt::AlignCenter);
+
+    QIcon icon;
+    icon.addPixmap(picture("padlock-closed-32.xpm"));
+    icon.addPixmap(picture("padlock-closed-16.xpm"));
+    setWindowIcon(icon);
+    Picture1->setPixmap(picture("padlock-open-32.xpm"));
+    Picture1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(picture("key-tile.xpm"));
+    Image1->setScaledContents(true);
+}
+
+} // namespace ostrane
