@@ -14,13 +14,21 @@ constexpr std::array<char16_t, 32> kHighControlRange = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
 };
 
+constexpr std::array<char16_t, 256> makeToUnicode()
+{
+    std::array<char16_t, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte)
+        table[byte] = (byte >= 0x80 && byte <= 0x9F) ? kHighControlRange[byte - 0x80] : char16_t(byte);
+    return table;
+}
+
+constexpr std::array<char16_t, 256> kToUnicode = makeToUnicode();
+
 } // namespace
 
 char16_t toUnicode(std::uint8_t byte)
 {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kHighControlRange[byte - 0x80];
-    return byte;
+    return kToUnicode[byte];
 }
 
 std::optional<std::uint8_t> fromUnicode(char16_t character)

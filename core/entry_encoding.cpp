@@ -65,12 +65,19 @@ std::optional<std::string> encodeEntryLine(std::u16string_view entryLine)
     return bytes;
 }
 
+void decodeFileLineInto(std::string_view line, char16_t *out)
+{
+    for (std::size_t i = 0; i < line.size(); ++i)
+        out[i] = codepage::toUnicode(static_cast<std::uint8_t>(static_cast<unsigned char>(line[i]) ^ (i + 1)));
+}
+
 std::optional<std::u16string> decodeFileLine(std::string_view line)
 {
-    const auto codes = cryptText(line);
-    if (!codes)
+    if (line.size() > kMaxEntryLength)
         return std::nullopt;
-    return codepage::decode(*codes);
+    std::u16string text(line.size(), u'\0');
+    decodeFileLineInto(line, text.data());
+    return text;
 }
 
 } // namespace ostrane

@@ -32,4 +32,8 @@ std::optional<std::string> encodeEntryLine(std::u16string_view entryLine);
 // can undo.
 std::optional<std::u16string> decodeFileLine(std::string_view line);
 
+// Decodes a list file line of at most kMaxEntryLength bytes into `out`, which has room for one
+// character per byte.
+void decodeFileLineInto(std::string_view line, char16_t *out);
+
 } // namespace ostrane

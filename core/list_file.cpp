@@ -1,44 +1,41 @@
 #include "core/list_file.h"
 
+#include "core/entry_cipher.h"
 #include "core/entry_encoding.h"
 
 namespace ostrane {
 
-namespace {
-
-std::vector<std::string_view> splitLines(std::string_view bytes)
-{
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t end = bytes.find('\r', pos);
-        if (end == std::string_view::npos) {
-            lines.push_back(bytes.substr(pos));
-            break;
-        }
-        lines.push_back(bytes.substr(pos, end - pos));
-        pos = end + 1;
-        if (pos < bytes.size() && bytes[pos] == '\n')
-            ++pos;
-    }
-    if (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    return lines;
-}
-
-} // namespace
-
 ListFileContents parseListFile(std::string_view bytes)
 {
     ListFileContents contents;
-    const auto lines = splitLines(bytes);
-    contents.entries.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (auto entry = decodeFileLine(lines[i]))
-            contents.entries.push_back(std::move(*entry));
-        else
-            contents.unread.push_back({i + 1, lines[i].size()});
+    contents.text.resize(bytes.size()); // never more characters than bytes
+    std::size_t decoded = 0;
+    std::size_t lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\r', pos);
+        std::size_t next = bytes.size();
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        } else {
+            next = end + 1;
+            if (next < bytes.size() && bytes[next] == '\n')
+                ++next;
+        }
+        const std::string_view line = bytes.substr(pos, end - pos);
+        pos = next;
+        ++lineNumber;
+        if (line.empty() && pos == bytes.size())
+            break; // the closing empty line
+        if (line.size() > kMaxEntryLength) {
+            contents.unread.push_back({lineNumber, line.size()});
+            continue;
+        }
+        decodeFileLineInto(line, contents.text.data() + decoded);
+        contents.entries.push_back({std::uint32_t(decoded), std::uint32_t(line.size())});
+        decoded += line.size();
     }
+    contents.text.resize(decoded);
     return contents;
 }
 

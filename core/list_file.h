@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,9 +22,21 @@ struct UnreadLine {
     std::size_t length = 0;     // in bytes, without the line end
 };
 
+// The entries of a list file, decoded back to back into one text so that reading a long list
+// costs a handful of allocations rather than one per entry.
 struct ListFileContents {
-    std::vector<std::u16string> entries; // in file order
-    std::vector<UnreadLine> unread;      // lines that could not be decoded, in file order
+    struct Span {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    std::u16string text;            // every decoded entry, back to back
+    std::vector<Span> entries;      // where each entry lies in `text`, in file order
+    std::vector<UnreadLine> unread; // lines that could not be decoded, in file order
+
+    std::u16string_view entry(std::size_t i) const
+    {
+        return std::u16string_view(text).substr(entries[i].offset, entries[i].length);
+    }
 };
 
 // Reads a list file's bytes. A line ends at CR, and a CR LF pair is taken whole; a lone LF is an

@@ -55,8 +55,8 @@ LoadedList ListFileStore::read()
     const ListFileContents contents = parseListFile(std::string_view(file.bytes.constData(), file.bytes.size()));
     QStringList entries;
     entries.reserve(qsizetype(contents.entries.size()));
-    for (const auto &entry : contents.entries)
-        entries.append(qStringOf(entry));
+    for (std::size_t i = 0; i < contents.entries.size(); ++i)
+        entries.append(qStringOf(contents.entry(i)));
     if (!contents.unread.empty()) {
         warnNotReadWhole(describeUnread(contents.unread));
         return {entries, false};

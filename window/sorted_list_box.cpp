@@ -34,14 +34,20 @@ public:
 
     // std::stable_sort keeps equal items in the order given, and std::merge takes equal items
     // from the first range first, so existing items stay before equal new ones: the same order
-    // as inserting one at a time after every equal item.
+    // as inserting one at a time after every equal item. A list file Ostrane wrote is already
+    // sorted, so the common case is one pass to check that.
     void mergeSorted(QStringList added)
     {
-        std::stable_sort(added.begin(), added.end(), SortedListBox::sortsBefore);
+        if (!std::is_sorted(added.cbegin(), added.cend(), SortedListBox::sortsBefore))
+            std::stable_sort(added.begin(), added.end(), SortedListBox::sortsBefore);
         QStringList merged;
-        merged.reserve(items_.size() + added.size());
-        std::merge(items_.cbegin(), items_.cend(), added.cbegin(), added.cend(), std::back_inserter(merged),
-                   SortedListBox::sortsBefore);
+        if (items_.isEmpty()) {
+            merged = std::move(added);
+        } else {
+            merged.reserve(items_.size() + added.size());
+            std::merge(items_.cbegin(), items_.cend(), added.cbegin(), added.cend(), std::back_inserter(merged),
+                       SortedListBox::sortsBefore);
+        }
         beginResetModel();
         items_ = std::move(merged);
         endResetModel();

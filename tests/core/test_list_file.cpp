@@ -8,11 +8,11 @@ using namespace ostrane;
 
 namespace {
 
-QStringList toStringList(const std::vector<std::u16string> &entries)
+QStringList toStringList(const ListFileContents &contents)
 {
     QStringList list;
-    for (const auto &e : entries)
-        list.append(QString::fromStdU16String(e));
+    for (std::size_t i = 0; i < contents.entries.size(); ++i)
+        list.append(QString::fromStdU16String(std::u16string(contents.entry(i))));
     return list;
 }
 
@@ -85,7 +85,7 @@ void TestListFile::parse()
     QFETCH(bool, writtenByOstrane);
 
     const ListFileContents contents = parseListFile(std::string_view(file.constData(), file.size()));
-    QCOMPARE(toStringList(contents.entries), entries);
+    QCOMPARE(toStringList(contents), entries);
     QList<int> unread;
     for (const auto &line : contents.unread)
         unread.append(int(line.lineNumber));
@@ -96,7 +96,7 @@ void TestListFile::parse()
     if (writtenByOstrane)
         QCOMPARE(*written, file);
     const ListFileContents reread = parseListFile(written->toStdString());
-    QCOMPARE(toStringList(reread.entries), entries);
+    QCOMPARE(toStringList(reread), entries);
 }
 
 void TestListFile::serialise_data()

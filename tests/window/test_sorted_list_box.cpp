@@ -1,0 +1,94 @@
+#include "window/sorted_list_box.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace ostrane;
+
+namespace {
+
+// Short texts from a small alphabet, so that many are equal but for letter case.
+QStringList mixedItems(int count, quint32 seed)
+{
+    const QString alphabet = QStringLiteral("aAbB\u00e9\u00c9 ");
+    QRandomGenerator random(seed);
+    QStringList items;
+    for (int i = 0; i < count; ++i) {
+        QString item;
+        for (int n = random.bounded(4); n > 0; --n)
+            item += alphabet.at(random.bounded(alphabet.size()));
+        items.append(item + QString::number(random.bounded(3)));
+    }
+    return items;
+}
+
+} // namespace
+
+class TestSortedListBox : public QObject {
+    Q_OBJECT
+private slots:
+    void addingManyEqualsAddingOneByOne_data();
+    void addingManyEqualsAddingOneByOne();
+    void equalItemsGoAfterExistingOnes();
+    void listPastTheEndIsEmpty();
+    void removingTheSelectedItemLeavesNoneSelected();
+};
+
+void TestSortedListBox::addingManyEqualsAddingOneByOne_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("into an empty list") << QStringList{} << mixedItems(500, 1);
+    QTest::newRow("into a filled list") << mixedItems(200, 2) << mixedItems(300, 3);
+    QTest::newRow("already sorted") << QStringList{} << QStringList{"a", "A", "b", "B"};
+}
+
+void TestSortedListBox::addingManyEqualsAddingOneByOne()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, added);
+    SortedListBox oneByOne;
+    SortedListBox many;
+    for (const QString &item : existing) {
+        oneByOne.AddItem(item);
+        many.AddItem(item);
+    }
+    for (const QString &item : added)
+        oneByOne.AddItem(item);
+    many.AddItems(added);
+    QCOMPARE(many.items(), oneByOne.items());
+    QVERIFY(std::is_sorted(many.items().cbegin(), many.items().cend(), SortedListBox::sortsBefore));
+}
+
+void TestSortedListBox::equalItemsGoAfterExistingOnes()
+{
+    SortedListBox list;
+    for (const char *item : {"Mail", "bank", "MAIL", "Bank", "mail"})
+        list.AddItem(QString::fromUtf8(item));
+    QCOMPARE(list.items(), QStringList({"bank", "Bank", "Mail", "MAIL", "mail"}));
+}
+
+void TestSortedListBox::listPastTheEndIsEmpty()
+{
+    SortedListBox list;
+    QCOMPARE(list.List(0), QString());
+    list.AddItem("x");
+    QCOMPARE(list.List(list.ListCount()), QString());
+    QCOMPARE(list.ListIndex(), -1);
+}
+
+void TestSortedListBox::removingTheSelectedItemLeavesNoneSelected()
+{
+    SortedListBox list;
+    list.AddItems({"a", "b", "c"});
+    list.setCurrentIndex(list.model()->index(1, 0));
+    QCOMPARE(list.ListIndex(), 1);
+    list.RemoveItem(0);
+    QCOMPARE(list.ListIndex(), 0); // the same item, moved up
+    list.RemoveItem(0);
+    QCOMPARE(list.ListIndex(), -1);
+    QCOMPARE(list.items(), QStringList{"c"});
+}
+
+QTEST_MAIN(TestSortedListBox)
+#include "test_sorted_list_box.moc"
