@@ -22,14 +22,9 @@ constexpr std::array<char16_t, 256> makeToUnicode()
     return table;
 }
 
-constexpr std::array<char16_t, 256> kToUnicode = makeToUnicode();
-
 } // namespace
 
-char16_t toUnicode(std::uint8_t byte)
-{
-    return kToUnicode[byte];
-}
+constinit const std::array<char16_t, 256> kByteToCharacter = makeToUnicode();
 
 std::optional<std::uint8_t> fromUnicode(char16_t character)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +11,13 @@
 // stand for the control characters of the same value, so they survive a round trip too.
 namespace ostrane::codepage {
 
-char16_t toUnicode(std::uint8_t byte);
+// The character of every byte, for reading long files byte by byte without a call per byte.
+extern const std::array<char16_t, 256> kByteToCharacter;
+
+inline char16_t toUnicode(std::uint8_t byte)
+{
+    return kByteToCharacter[byte];
+}
 
 // The byte for a character, or nothing when the code page has no byte for it.
 std::optional<std::uint8_t> fromUnicode(char16_t character);

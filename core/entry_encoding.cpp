@@ -28,24 +28,30 @@ char32_t characterAt(std::u16string_view text, std::size_t i)
     return c;
 }
 
-// Encodes into `out` when it can; otherwise says why not. One pass serves both questions so
-// they can never disagree.
+// Appends the encoded line to `out` when it can; otherwise says why not and leaves `out` as it
+// was. One pass serves both questions so they can never disagree.
 std::optional<Unstorable> encodeOrExplain(std::u16string_view entryLine, std::string *out)
 {
     const std::size_t length = entryLine.size();
     if (length > kMaxEntryLength)
         return Unstorable{Unstorable::Kind::TooLong, length};
+    const std::size_t start = out ? out->size() : 0;
     if (out)
-        out->resize(length);
+        out->resize(start + length);
+    const auto fail = [&](Unstorable why) {
+        if (out)
+            out->resize(start);
+        return why;
+    };
     for (std::size_t i = 0; i < length; ++i) {
         const auto code = codepage::fromUnicode(entryLine[i]);
         if (!code)
-            return Unstorable{Unstorable::Kind::OutsideCodePage, length, i + 1, characterAt(entryLine, i)};
+            return fail({Unstorable::Kind::OutsideCodePage, length, i + 1, characterAt(entryLine, i)});
         const auto stored = static_cast<unsigned char>(*code ^ (i + 1));
         if (stored == kLineEnd)
-            return Unstorable{Unstorable::Kind::LineEnd, length, i + 1, entryLine[i]};
+            return fail({Unstorable::Kind::LineEnd, length, i + 1, entryLine[i]});
         if (out)
-            (*out)[i] = static_cast<char>(stored);
+            (*out)[start + i] = static_cast<char>(stored);
     }
     return std::nullopt;
 }
@@ -60,9 +66,14 @@ std::optional<Unstorable> whyUnstorable(std::u16string_view entryLine)
 std::optional<std::string> encodeEntryLine(std::u16string_view entryLine)
 {
     std::string bytes;
-    if (encodeOrExplain(entryLine, &bytes))
+    if (!appendEncodedEntryLine(entryLine, bytes))
         return std::nullopt;
     return bytes;
+}
+
+bool appendEncodedEntryLine(std::u16string_view entryLine, std::string &out)
+{
+    return !encodeOrExplain(entryLine, &out);
 }
 
 void decodeFileLineInto(std::string_view line, char16_t *out)

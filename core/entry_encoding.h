@@ -28,6 +28,9 @@ std::optional<Unstorable> whyUnstorable(std::u16string_view entryLine);
 // whyUnstorable has a reason.
 std::optional<std::string> encodeEntryLine(std::u16string_view entryLine);
 
+// Appends those bytes to `out` and returns true, or leaves `out` as it was and returns false.
+bool appendEncodedEntryLine(std::u16string_view entryLine, std::string &out);
+
 // The entry line a list file line stands for, or nothing when the line is longer than the cipher
 // can undo.
 std::optional<std::u16string> decodeFileLine(std::string_view line);

@@ -41,12 +41,14 @@ ListFileContents parseListFile(std::string_view bytes)
 
 std::optional<std::string> serialiseListFile(std::span<const std::u16string_view> entries)
 {
+    std::size_t size = 2;
+    for (const auto entry : entries)
+        size += entry.size() + 2;
     std::string bytes;
+    bytes.reserve(size);
     for (const auto entry : entries) {
-        const auto line = encodeEntryLine(entry);
-        if (!line)
+        if (!appendEncodedEntryLine(entry, bytes))
             return std::nullopt;
-        bytes += *line;
         bytes += "\r\n";
     }
     bytes += "\r\n";

@@ -1,0 +1,80 @@
+// The core's costs on a list of 32,766 entries, beside the floor: reading the bytes and undoing
+// the cipher into one buffer, with nothing else done.
+
+#include "bench/list_fixture.h"
+#include "core/entry_cipher.h"
+#include "core/entry_encoding.h"
+#include "core/list_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr int kLargest = 32766;
+
+// The floor: one pass over the bytes, restarting the position at each line end, writing one byte
+// per character.
+void BM_Floor_ReadAndXor(benchmark::State &state)
+{
+    const std::string file = benchfixture::listFile(int(state.range(0)));
+    std::string out(file.size(), '\0');
+    for (auto _ : state) {
+        std::size_t written = 0;
+        unsigned position = 0;
+        for (const char c : file) {
+            if (c == '\r' || c == '\n') {
+                position = 0;
+                continue;
+            }
+            out[written++] = char(static_cast<unsigned char>(c) ^ ++position);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
+}
+BENCHMARK(BM_Floor_ReadAndXor)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseListFile(benchmark::State &state)
+{
+    const std::string file = benchfixture::listFile(int(state.range(0)));
+    for (auto _ : state) {
+        auto contents = ostrane::parseListFile(file);
+        benchmark::DoNotOptimize(contents.text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
+}
+BENCHMARK(BM_ParseListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
+
+void BM_SerialiseListFile(benchmark::State &state)
+{
+    const auto lines = benchfixture::entryLines(int(state.range(0)));
+    const std::vector<std::u16string_view> views(lines.begin(), lines.end());
+    for (auto _ : state) {
+        auto bytes = ostrane::serialiseListFile(views);
+        benchmark::DoNotOptimize(bytes->data());
+    }
+}
+BENCHMARK(BM_SerialiseListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
+
+void BM_CryptText(benchmark::State &state)
+{
+    const std::string line(std::size_t(state.range(0)), 'x');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ostrane::cryptText(line));
+}
+BENCHMARK(BM_CryptText)->Arg(40)->Arg(255);
+
+void BM_WhyUnstorable(benchmark::State &state)
+{
+    const std::u16string line = benchfixture::entryLines(1).front();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ostrane::whyUnstorable(line));
+}
+BENCHMARK(BM_WhyUnstorable);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Times Ostrane against a bare Qt window of the same size, side by side in one run.
+
+For each program: start to mapped window, close request to exit, and peak memory (maximum
+resident set size). Runs alternate between the programs so that the machine's noise falls on all
+of them alike; the figures printed are medians, and ratios against the bare window.
+
+Usage: compare_startup.py OSTRANE BARE_WINDOW [RUNS]   (needs DISPLAY; scripts/bench.sh sets one up)
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, Xatom, display, protocol
+
+ENTRIES = 32766
+
+
+def list_file(count):
+    lines = []
+    for i in range(count):
+        line = bytearray(f"Program {100000 + i} : user{i % 97}@example.org : Pa55-word-{i * 7919 % 100000}", "ascii")
+        for p in range(len(line)):
+            if line[p] ^ (p + 1) == 13:  # a character whose cipher would end the line is nudged
+                line[p] ^= 1
+        lines.append(bytes(b ^ (p + 1) for p, b in enumerate(line)) + b"\r\n")
+    return b"".join(lines) + b"\r\n"
+
+
+class Trial:
+    def __init__(self, name, program, list_bytes=None):
+        self.name = name
+        self.program = program
+        self.list_bytes = list_bytes
+        self.start, self.close, self.memory = [], [], []
+
+    def run(self, xdisplay):
+        work = tempfile.mkdtemp(prefix="ostrane-bench-")
+        try:
+            folder = os.path.join(work, "program")
+            os.makedirs(folder)
+            program = os.path.join(folder, os.path.basename(self.program))
+            shutil.copy2(self.program, program)
+            if self.list_bytes is not None:
+                with open(os.path.join(folder, "Ostrane.dat"), "wb") as f:
+                    f.write(self.list_bytes)
+            env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
+            env.pop("QT_QPA_PLATFORM", None)
+            root = xdisplay.screen().root
+            root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            xdisplay.sync()
+            began = time.monotonic()
+            process = subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            window = wait_for_map(xdisplay, process.pid)
+            mapped = time.monotonic()
+            time.sleep(0.3)  # let it finish its first paint before asking it to close
+            closing = time.monotonic()
+            request_close(xdisplay, window)
+            _, status, usage = os.wait4(process.pid, 0)
+            ended = time.monotonic()
+            if status != 0:
+                raise RuntimeError(f"{self.name} exited with status {status}")
+            self.start.append((mapped - began) * 1000)
+            self.close.append((ended - closing) * 1000)
+            self.memory.append(usage.ru_maxrss / 1024)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def wait_for_map(xdisplay, pid, timeout=20.0):
+    net_wm_pid = xdisplay.intern_atom("_NET_WM_PID")
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        while xdisplay.pending_events():
+            event = xdisplay.next_event()
+            if event.type != X.MapNotify:
+                continue
+            try:
+                owner = event.window.get_full_property(net_wm_pid, Xatom.CARDINAL)
+            except Exception:
+                continue
+            if owner and owner.value[0] == pid and event.window.get_geometry().width > 1:
+                return event.window
+        time.sleep(0.0005)
+    raise RuntimeError("no window was mapped")
+
+
+def request_close(xdisplay, window):
+    protocols = xdisplay.intern_atom("WM_PROTOCOLS")
+    delete = xdisplay.intern_atom("WM_DELETE_WINDOW")
+    window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+    xdisplay.flush()
+
+
+def main():
+    ostrane, bare = sys.argv[1], sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+    big = list_file(ENTRIES)
+    trials = [
+        Trial("bare window", bare),
+        Trial("Ostrane, empty list", ostrane),
+        Trial(f"Ostrane, {ENTRIES:,} entries", ostrane, big),
+    ]
+    xdisplay = display.Display()
+    for trial in trials:  # warm the caches once, unmeasured
+        trial.run(xdisplay)
+        trial.start.clear(), trial.close.clear(), trial.memory.clear()
+    for _ in range(runs):
+        for trial in trials:
+            trial.run(xdisplay)
+
+    base = trials[0]
+    med = statistics.median
+    print(f"{runs} alternating runs each; medians, and ratios to the bare window")
+    print(f"{'program':<28}{'start to map':>16}{'close to exit':>17}{'peak memory':>16}")
+    for t in trials:
+        print(
+            f"{t.name:<28}"
+            f"{med(t.start):>9.1f} ms {med(t.start) / med(base.start):>4.2f}x"
+            f"{med(t.close):>9.1f} ms {med(t.close) / med(base.close):>5.2f}x"
+            f"{med(t.memory):>8.1f} MB {med(t.memory) / med(base.memory):>4.2f}x"
+        )
+
+
+if __name__ == "__main__":
+    main()
