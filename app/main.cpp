@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
+    QApplication::setFont(ostrane::Form1::windowFont());
     ostrane::QtServices services;
     ostrane::Form1 form(services);
     form.show();

@@ -30,6 +30,9 @@ public:
     // Where "Email Support" writes to.
     static inline const QString kSupportAddress = QStringLiteral("support@ostrane.example");
 
+    // The face and size of every caption without a font of its own, message boxes included.
+    static QFont windowFont();
+
     // Creates the window with every control in its initial state and loads it (Form_Load).
     explicit Form1(Services &services, QWidget *parent = nullptr);
     ~Form1() override;

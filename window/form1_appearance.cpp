@@ -63,16 +63,22 @@ void colourBox(TextBox *box, const QColor &background, const QColor &text)
     box->setPalette(palette);
 }
 
-QPixmap picture(const char *name)
-{
-    return QPixmap(QStringLiteral(":/pictures/") + QLatin1String(name));
-}
+// The pictures are XPM, which is C source: compiled in as arrays, Qt reads them without probing
+// its image plugins, which would cost more at start-up than everything else the pictures need.
+#include "window/pictures/key-tile.xpm"
+#include "window/pictures/padlock-closed-16.xpm"
+#include "window/pictures/padlock-closed-32.xpm"
+#include "window/pictures/padlock-open-32.xpm"
 
 } // namespace
 
+QFont Form1::windowFont()
+{
+    return designFont(8.25);
+}
+
 void Form1::applyAppearance()
 {
-    setFont(designFont(8.25));
     Command8->setFont(designFont(12, QFont::Bold));
     Command7->setFont(designFont(12));
     Label6->setFont(designFont(13.5));
@@ -97,12 +103,12 @@ void Form1::applyAppearance()
     Label6->setAlignment(Qt::AlignCenter);
 
     QIcon icon;
-    icon.addPixmap(picture("padlock-closed-32.xpm"));
-    icon.addPixmap(picture("padlock-closed-16.xpm"));
+    icon.addPixmap(QPixmap(padlock_closed_32));
+    icon.addPixmap(QPixmap(padlock_closed_16));
     setWindowIcon(icon);
-    Picture1->setPixmap(picture("padlock-open-32.xpm"));
+    Picture1->setPixmap(QPixmap(padlock_open_32));
     Picture1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(picture("key-tile.xpm"));
+    Image1->setPixmap(QPixmap(key_tile));
     Image1->setScaledContents(true);
 }
 

@@ -80,6 +80,7 @@ void Form1::createControls()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ostrane"));
     setFixedSize(pixelsFromTwips(5400), pixelsFromTwips(5100));
+    setFont(windowFont()); // before the controls, so they are created with it
 
     Frame2 = panel(this, "Frame2", QStringLiteral("Login Screen"), rectFromTwips(0, 0, 5415, 5655));
     Label6 = label(Frame2, "Label6", QStringLiteral("Enter Password"), rectFromTwips(1320, 480, 2655, 495));

@@ -52,13 +52,19 @@ LoadedList ListFileStore::read()
         warnNotReadWhole(file.reason);
         return {{}, false};
     }
-    const ListFileContents contents = parseListFile(std::string_view(file.bytes.constData(), file.bytes.size()));
+    // Each entry is decoded straight into the text the list keeps: one allocation per entry.
     QStringList entries;
-    entries.reserve(qsizetype(contents.entries.size()));
-    for (std::size_t i = 0; i < contents.entries.size(); ++i)
-        entries.append(qStringOf(contents.entry(i)));
-    if (!contents.unread.empty()) {
-        warnNotReadWhole(describeUnread(contents.unread));
+    std::vector<UnreadLine> unread;
+    forEachListFileLine(
+        std::string_view(file.bytes.constData(), std::size_t(file.bytes.size())),
+        [&](std::string_view line) {
+            QString entry(qsizetype(line.size()), Qt::Uninitialized);
+            decodeFileLineInto(line, reinterpret_cast<char16_t *>(entry.data()));
+            entries.append(std::move(entry));
+        },
+        [&](UnreadLine line) { unread.push_back(line); });
+    if (!unread.empty()) {
+        warnNotReadWhole(describeUnread(unread));
         return {entries, false};
     }
     return {entries, true};

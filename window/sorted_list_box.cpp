@@ -82,9 +82,28 @@ SortedListBox::SortedListBox(QWidget *parent) : QListView(parent), model_(new En
     connect(this, &QAbstractItemView::clicked, this, &SortedListBox::Click);
 }
 
+// Qt's case-insensitive comparison folds every character through the Unicode tables. Entry lines
+// are mostly ASCII, where folding is plain lower-casing, so the common prefix is walked here and
+// only the rest from the first other character is handed to Qt: the same order, several times
+// faster on a long list.
 bool SortedListBox::sortsBefore(const QString &a, const QString &b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    const qsizetype common = std::min(a.size(), b.size());
+    const QChar *left = a.constData();
+    const QChar *right = b.constData();
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t l = left[i].unicode();
+        char16_t r = right[i].unicode();
+        if (l >= 0x80 || r >= 0x80)
+            return QStringView(a).sliced(i).compare(QStringView(b).sliced(i), Qt::CaseInsensitive) < 0;
+        if (l >= u'A' && l <= u'Z')
+            l += u'a' - u'A';
+        if (r >= u'A' && r <= u'Z')
+            r += u'a' - u'A';
+        if (l != r)
+            return l < r;
+    }
+    return a.size() < b.size();
 }
 
 void SortedListBox::AddItem(const QString &item)

@@ -32,10 +32,7 @@ QStyle *asteriskMaskStyle()
 
 } // namespace
 
-TextBox::TextBox(QWidget *parent) : QLineEdit(parent)
-{
-    setStyle(asteriskMaskStyle());
-}
+TextBox::TextBox(QWidget *parent) : QLineEdit(parent) {}
 
 void TextBox::setPasswordChar(const QString &mask)
 {
@@ -43,8 +40,10 @@ void TextBox::setPasswordChar(const QString &mask)
     passwordChar_ = mask;
     setEchoMode(mask.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
     // A box that was ever masked holds a secret: no input-method composition, also in clear.
-    if (!mask.isEmpty())
+    if (!mask.isEmpty() && !secret_) {
         secret_ = true;
+        setStyle(asteriskMaskStyle());
+    }
     setAttribute(Qt::WA_InputMethodEnabled, !secret_);
 }
 

@@ -27,12 +27,35 @@ QStringList mixedItems(int count, quint32 seed)
 class TestSortedListBox : public QObject {
     Q_OBJECT
 private slots:
+    void ordersLikeQtIgnoringCase();
     void addingManyEqualsAddingOneByOne_data();
     void addingManyEqualsAddingOneByOne();
     void equalItemsGoAfterExistingOnes();
     void listPastTheEndIsEmpty();
     void removingTheSelectedItemLeavesNoneSelected();
 };
+
+void TestSortedListBox::ordersLikeQtIgnoringCase()
+{
+    // ASCII letters and punctuation around the case gap, letters beyond ASCII with and without a
+    // case pair, and characters outside the 16-bit range.
+    const QStringList pieces = {"a",      "A",      "z",      "Z",      "[",          "_",          "`",
+                                "{",      "0",      " ",      ":",      "\u00e9",     "\u00c9",     "\u00df",
+                                "\u0130", "\u03a3", "\u03c3", "\u03c2", "\U00010400", "\U00010428", "\u20ac"};
+    QRandomGenerator random(7);
+    auto text = [&] {
+        QString t;
+        for (int n = random.bounded(5); n > 0; --n)
+            t += pieces.at(random.bounded(pieces.size()));
+        return t;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const QString a = text();
+        const QString b = random.bounded(4) == 0 ? a.toUpper() : text();
+        QVERIFY2(SortedListBox::sortsBefore(a, b) == (QString::compare(a, b, Qt::CaseInsensitive) < 0),
+                 qPrintable(a + " / " + b));
+    }
+}
 
 void TestSortedListBox::addingManyEqualsAddingOneByOne_data()
 {
