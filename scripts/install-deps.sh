@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Ostrane needs to build, run and test.
+# Installs the Debian packages Ostrane needs to build, run and test; with --fuzz, also clang and
+# its sanitizer runtimes for the fuzzers.
 # Runs apt-get as root, or through sudo when started by another user.
 set -euo pipefail
 
@@ -10,6 +11,9 @@ packages=(
     fonts-liberation2
     xvfb xdotool xclip xauth python3 python3-xlib imagemagick
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
