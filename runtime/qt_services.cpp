@@ -51,6 +51,13 @@ WriteOutcome createPrivateFile(const QString &path)
 
 } // namespace
 
+QtServices::QtServices(QString programFolder) : programFolder_(std::move(programFolder)) {}
+
+QString QtServices::injectedFault(const QString &path, WriteStep step, int index) const
+{
+    return faultHook_ ? faultHook_(path, step, index) : QString();
+}
+
 void QtServices::showMessage(const Message &message)
 {
     QMessageBox box(iconFor(message.style), message.title, message.text, QMessageBox::Ok, QApplication::activeWindow());
@@ -98,7 +105,7 @@ QString QtServices::settingsLocation(const SettingKey &key) const
 
 QString QtServices::programFolder() const
 {
-    return QCoreApplication::applicationDirPath();
+    return programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_;
 }
 
 bool QtServices::fileExists(const QString &path)
@@ -122,18 +129,28 @@ FileRead QtServices::readFile(const QString &path)
 WriteOutcome QtServices::replaceFile(const QString &path, const QByteArray &bytes)
 {
     const bool existed = QFileInfo::exists(path);
+    if (const QString fault = injectedFault(path, WriteStep::Open, 0); !fault.isEmpty())
+        return WriteOutcome::failed(fault);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return WriteOutcome::failed(file.errorString());
-    if (!existed && !file.setPermissions(kOwnerOnly)) {
-        file.cancelWriting();
-        return WriteOutcome::failed(file.errorString());
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    // Whatever goes wrong from here, cancelling leaves the old file untouched.
+    const auto fail = [&file](const QString &reason) {
         file.cancelWriting();
         return WriteOutcome::failed(reason);
+    };
+    if (!existed && !file.setPermissions(kOwnerOnly))
+        return fail(file.errorString());
+    int piece = 0;
+    for (qsizetype offset = 0; offset < bytes.size(); offset += kWriteChunk, ++piece) {
+        if (const QString fault = injectedFault(path, WriteStep::Write, piece); !fault.isEmpty())
+            return fail(fault);
+        const QByteArrayView chunk = QByteArrayView(bytes).sliced(offset, qMin(kWriteChunk, bytes.size() - offset));
+        if (file.write(chunk.data(), chunk.size()) != chunk.size())
+            return fail(file.errorString());
     }
+    if (const QString fault = injectedFault(path, WriteStep::Commit, 0); !fault.isEmpty())
+        return fail(fault);
     if (!file.commit())
         return WriteOutcome::failed(file.errorString());
     return WriteOutcome::success();
@@ -141,6 +158,8 @@ WriteOutcome QtServices::replaceFile(const QString &path, const QByteArray &byte
 
 WriteOutcome QtServices::copyFile(const QString &from, const QString &to)
 {
+    if (const QString fault = injectedFault(to, WriteStep::ReadSource, 0); !fault.isEmpty())
+        return WriteOutcome::failed(fault);
     const FileRead source = readFile(from);
     switch (source.status) {
     case FileRead::Status::Missing:

@@ -2,12 +2,31 @@
 
 #include "runtime/services.h"
 
+#include <functional>
+
 namespace ostrane {
 
 // The services on a real desktop: QMessageBox, QClipboard, QSettings (an INI file in the user's
 // configuration folder) and QSaveFile.
 class QtServices final : public Services {
 public:
+    // The steps of replacing a file; copying reads its source first. Commit flushes the new
+    // file to disk and renames it over the old one in one step.
+    enum class WriteStep { ReadSource, Open, Write, Commit };
+
+    // Given the file being written, a step and how many of that kind came before it in the same
+    // operation, says why the step fails, or gives an empty text to let it go on. Only tests set
+    // one, to show that a failure at any step leaves the stored file exactly as it was.
+    using FaultHook = std::function<QString(const QString &path, WriteStep step, int index)>;
+
+    // The program folder is the folder that holds the program file; tests may name another.
+    explicit QtServices(QString programFolder = QString());
+
+    void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
+
+    // Files are written in pieces of this size.
+    static constexpr qsizetype kWriteChunk = 64 * 1024;
+
     void showMessage(const Message &message) override;
     void setSecretClipboardText(const QString &text) override;
     bool openUrl(const QUrl &url) override;
@@ -19,6 +38,12 @@ public:
     FileRead readFile(const QString &path) override;
     WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override;
     WriteOutcome copyFile(const QString &from, const QString &to) override;
+
+private:
+    QString injectedFault(const QString &path, WriteStep step, int index) const;
+
+    QString programFolder_;
+    FaultHook faultHook_;
 };
 
 } // namespace ostrane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "runtime/qt_services.h"
+
+#include <QHash>
+#include <QList>
+
+// Real files in a folder of the test's choosing, through the Qt services; message boxes are
+// recorded instead of shown, and the setting is kept in memory.
+class FileBackedServices final : public ostrane::Services {
+public:
+    explicit FileBackedServices(const QString &folder) : files(folder) {}
+
+    ostrane::QtServices files;
+    QList<ostrane::Message> messages;
+    QHash<QString, QString> settings;
+
+    void showMessage(const ostrane::Message &message) override { messages.append(message); }
+    void setSecretClipboardText(const QString &) override {}
+    bool openUrl(const QUrl &) override { return false; }
+    QString readSetting(const ostrane::SettingKey &key, const QString &defaultValue) override
+    {
+        return settings.value(key.key, defaultValue);
+    }
+    ostrane::WriteOutcome writeSetting(const ostrane::SettingKey &key, const QString &value) override
+    {
+        settings.insert(key.key, value);
+        return ostrane::WriteOutcome::success();
+    }
+    QString settingsLocation(const ostrane::SettingKey &) const override { return QStringLiteral("(memory)"); }
+    QString programFolder() const override { return files.programFolder(); }
+    bool fileExists(const QString &path) override { return files.fileExists(path); }
+    ostrane::FileRead readFile(const QString &path) override { return files.readFile(path); }
+    ostrane::WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override
+    {
+        return files.replaceFile(path, bytes);
+    }
+    ostrane::WriteOutcome copyFile(const QString &from, const QString &to) override { return files.copyFile(from, to); }
+};
