@@ -27,6 +27,24 @@ def list_file_of(entries) -> bytes:
     return b"".join(stored_line(e) + b"\r\n" for e in entries) + b"\r\n"
 
 
+def list_file_lines(data: bytes):
+    """The lines of a list file as Ostrane reads them: CR or CR LF ends a line, a lone LF does
+    not, and a final empty line is dropped."""
+    lines, pos = [], 0
+    while pos < len(data):
+        end = data.find(b"\r", pos)
+        if end < 0:
+            lines.append(data[pos:])
+            break
+        lines.append(data[pos:end])
+        pos = end + 1
+        if pos < len(data) and data[pos : pos + 1] == b"\n":
+            pos += 1
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return lines
+
+
 class OstraneTestCase(unittest.TestCase):
     """Gives each test a program folder, a settings folder and an X connection."""
 
@@ -68,6 +86,12 @@ class OstraneTestCase(unittest.TestCase):
         return os.path.join(self.config, "MyApp.ini")
 
     def start(self):
+        """Starts the program and waits for its window."""
+        self.launch()
+        return self.find_window("Ostrane")
+
+    def launch(self):
+        """Starts the program without waiting: it may first show a message box."""
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         env["XDG_CONFIG_HOME"] = self.config
@@ -78,7 +102,6 @@ class OstraneTestCase(unittest.TestCase):
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
         )
-        return self.find_window("Ostrane")
 
     def find_window(self, title, timeout=15.0):
         net_wm_pid = self.display.intern_atom("_NET_WM_PID")

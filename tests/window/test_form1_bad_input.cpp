@@ -1,0 +1,77 @@
+// Whatever is pasted into the entry boxes is either refused with a clear message or stored and
+// read back exactly.
+
+#include "runtime/recording_services.h"
+#include "support/form_driving.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace ostrane;
+using namespace formdriving;
+
+class TestForm1BadInput : public QObject {
+    Q_OBJECT
+private slots:
+    void pastedTextIsRefusedOrKeptExactly_data();
+    void pastedTextIsRefusedOrKeptExactly();
+};
+
+void TestForm1BadInput::pastedTextIsRefusedOrKeptExactly_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    const QList<QPair<const char *, QString>> texts = {
+        {"line feed", QStringLiteral("one\ntwo")},
+        {"carriage return and line feed", QStringLiteral("one\r\ntwo")},
+        {"tab, NUL and escape", QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c\x1b[31m")},
+        {"outside the code page", QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c")},
+        {"emoji", QStringLiteral("key \U0001F511")},
+        {"10,000 characters", QString(10000, 'x')},
+        {"line break after 40 characters", QString(40, 'x') + QStringLiteral("\r\nrest")},
+    };
+    for (const char *box : {"Text1", "Text9", "Text2"}) {
+        for (const auto &[name, text] : texts)
+            QTest::addRow("%s: %s", box, name) << QString::fromLatin1(box) << text;
+    }
+}
+
+void TestForm1BadInput::pastedTextIsRefusedOrKeptExactly()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    RecordingServices services;
+    QString added;
+    {
+        Form1 form(services);
+        showUnlocked(form);
+        typeEntry(form, "Program", "user", "password");
+        auto *target = form.findChild<QLineEdit *>(box);
+        target->clear();
+        target->setFocus();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keySequence(target, QKeySequence::Paste);
+        const QString held = target->text();
+        QVERIFY(!held.isEmpty());
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+        if (!services.messages.isEmpty()) {
+            QCOMPARE(services.messages.size(), 1);
+            QCOMPARE(services.messages.first().title, QStringLiteral("Error!"));
+            QVERIFY(services.messages.first().text.size() > 40);
+            QCOMPARE(form.lstMain->ListCount(), 0);
+            QCOMPARE(target->text(), held);
+            return;
+        }
+        QCOMPARE(form.lstMain->ListCount(), 1);
+        added = form.lstMain->List(0);
+        QVERIFY(added.contains(held));
+        form.close();
+    }
+    Form1 again(services);
+    QCOMPARE(again.lstMain->items(), QStringList{added});
+    QVERIFY(services.messages.isEmpty());
+}
+
+QTEST_MAIN(TestForm1BadInput)
+#include "test_form1_bad_input.moc"
