@@ -11,13 +11,5 @@ build_dir="$root/build/bench"
 "$build_dir/bench/bench_core"
 "$build_dir/bench/bench_window"
 
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-DISPLAY=":$(head -n1 "$display_file")" /usr/bin/python3 "$root/scripts/compare_startup.py" \
+"$root/scripts/with-xvfb.sh" /usr/bin/python3 "$root/scripts/compare_startup.py" \
     "$build_dir/ostrane" "$build_dir/bench/bare_window" "${1:-15}"

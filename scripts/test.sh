@@ -19,22 +19,8 @@ fi
 
 "$root/scripts/build.sh" "$build_dir" "${options[@]}" -DOSTRANE_WERROR=ON -DOSTRANE_TESTS=ON
 
-# A private X server: -displayfd makes it pick a free display and tell us which.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-if [ ! -s "$display_file" ]; then
-    echo "test: Xvfb did not start" >&2
-    exit 1
-fi
-export DISPLAY=":$(head -n1 "$display_file")"
 export OSTRANE_ARTIFACTS="$root/artifacts"
 mkdir -p "$OSTRANE_ARTIFACTS"
 
 cd "$build_dir"
-ctest --output-on-failure --no-tests=error -j2
+"$root/scripts/with-xvfb.sh" ctest --output-on-failure --no-tests=error -j2

@@ -1,5 +1,7 @@
 #include "core/entry_encoding.h"
 
+#include "window/text_view.h"
+
 #include <QTest>
 
 using namespace ostrane;
@@ -19,11 +21,6 @@ QString longestStorable()
     QString text(255, 'a');
     text[107] = 'b';
     return text;
-}
-
-std::u16string_view viewOf(const QString &s)
-{
-    return {reinterpret_cast<const char16_t *>(s.utf16()), std::size_t(s.size())};
 }
 
 } // namespace

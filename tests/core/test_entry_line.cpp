@@ -1,17 +1,10 @@
 #include "core/entry_line.h"
 
+#include "window/text_view.h"
+
 #include <QTest>
 
 using namespace ostrane;
-
-namespace {
-
-std::u16string_view viewOf(const QString &s)
-{
-    return {reinterpret_cast<const char16_t *>(s.utf16()), std::size_t(s.size())};
-}
-
-} // namespace
 
 class TestEntryLine : public QObject {
     Q_OBJECT
