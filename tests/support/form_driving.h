@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/services.h"
 #include "window/form1.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
@@ -37,6 +38,17 @@ inline void clickItem(ostrane::Form1 &form, int row)
     ostrane::SortedListBox *list = form.lstMain;
     const QRect rect = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// The one message shown is an "Error!" box, critical, whose text holds each of the given words.
+template <typename RecordingMessages> void verifyOneError(const RecordingMessages &services, const QStringList &said)
+{
+    QCOMPARE(services.messages.size(), 1);
+    const ostrane::Message error = services.messages.first();
+    QCOMPARE(error.title, QStringLiteral("Error!"));
+    QCOMPARE(error.style, ostrane::Message::Style::Critical);
+    for (const QString &words : said)
+        QVERIFY2(error.text.contains(words), qPrintable(words + " not in: " + error.text));
 }
 
 } // namespace formdriving

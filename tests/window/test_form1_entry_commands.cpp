@@ -234,12 +234,7 @@ void TestForm1EntryCommands::unstorableEntriesAreRefused()
     showUnlocked(form);
     addEntry(form, program, user, password);
     QCOMPARE(form.lstMain->ListCount(), 0);
-    QCOMPARE(services.messages.size(), 1);
-    const Message refusal = services.messages.first();
-    QCOMPARE(refusal.title, QStringLiteral("Error!"));
-    QCOMPARE(refusal.style, Message::Style::Critical);
-    for (const QString &words : said)
-        QVERIFY2(refusal.text.contains(words), qPrintable(words + " not in: " + refusal.text));
+    verifyOneError(services, said);
     QCOMPARE(form.Text1->text(), program);
     QCOMPARE(form.Text9->text(), user);
     QCOMPARE(form.Text2->text(), password);

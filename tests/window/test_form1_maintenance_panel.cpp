@@ -12,16 +12,6 @@ const QString kBackupPath = RecordingServices::path(QStringLiteral("Ostrane.bak"
 const Message kBackedUp = Message::information("Success!", "Password List has been backed up!");
 const Message kRestored = Message::information("Success!", "Password List has been restored!");
 
-void verifyError(const RecordingServices &services, const QStringList &said)
-{
-    QCOMPARE(services.messages.size(), 1);
-    const Message error = services.messages.first();
-    QCOMPARE(error.title, QStringLiteral("Error!"));
-    QCOMPARE(error.style, Message::Style::Critical);
-    for (const QString &words : said)
-        QVERIFY2(error.text.contains(words), qPrintable(words + " not in: " + error.text));
-}
-
 } // namespace
 
 class TestForm1MaintenancePanel : public QObject {
@@ -115,7 +105,7 @@ void TestForm1MaintenancePanel::restoreWithoutBackup()
     addEntry(form, "b", "u", "2");
     form.Command11_Click();
     form.Command10_Click();
-    verifyError(services, {kBackupPath, "no backup"});
+    verifyOneError(services, {kBackupPath, "no backup"});
     QCOMPARE(form.lstMain->items(), QStringList({"a : u : 1", "b : u : 2"}));
     QCOMPARE(services.files.value(kListPath), file);
     QVERIFY(!services.files.contains(kBackupPath));
@@ -135,7 +125,7 @@ void TestForm1MaintenancePanel::backupWhoseListWriteFails()
     addEntry(form, "b", "u", "2");
     form.Command11_Click();
     form.Command9_Click();
-    verifyError(services, {kListPath, "No space left on device"});
+    verifyOneError(services, {kListPath, "No space left on device"});
     QCOMPARE(services.files.value(kListPath), file);
     QCOMPARE(services.files.value(kBackupPath), oldBackup);
     QVERIFY(form.Frame3->isVisible());
@@ -151,7 +141,7 @@ void TestForm1MaintenancePanel::backupWhoseCopyFails()
     showUnlocked(form);
     addEntry(form, "b", "u", "2");
     form.Command9_Click();
-    verifyError(services, {kBackupPath, "Permission denied"});
+    verifyOneError(services, {kBackupPath, "Permission denied"});
     QCOMPARE(services.files.value(kBackupPath), oldBackup);
     QCOMPARE(services.files.value(kListPath), listFileOf({"b : u : 2"}));
 }
@@ -167,7 +157,7 @@ void TestForm1MaintenancePanel::restoreWhoseCopyFails()
     Form1 form(services);
     showUnlocked(form);
     form.Command10_Click();
-    verifyError(services, {kBackupPath, "Input/output error"});
+    verifyOneError(services, {kBackupPath, "Input/output error"});
     QCOMPARE(form.lstMain->items(), QStringList({"a : u : 1"}));
     QCOMPARE(services.files.value(kListPath), file);
     QCOMPARE(services.files.value(kBackupPath), backup);

@@ -1,4 +1,5 @@
 #include "runtime/recording_services.h"
+#include "support/form_driving.h"
 #include "support/stored_line.h"
 #include "window/color_fade.h"
 #include "window/form1.h"
@@ -335,12 +336,7 @@ void TestForm1Startup::failedWriteAtCloseKeepsTheOldFile()
         form.lstMain->AddItem(QStringLiteral("new : entry : here"));
         form.close();
     }
-    QCOMPARE(services.messages.size(), 1);
-    const Message error = services.messages.first();
-    QCOMPARE(error.title, QStringLiteral("Error!"));
-    QCOMPARE(error.style, Message::Style::Critical);
-    QVERIFY2(error.text.contains(kListPath) && error.text.contains(QStringLiteral("No space left on device")),
-             qPrintable(error.text));
+    formdriving::verifyOneError(services, {kListPath, "No space left on device"});
     QCOMPARE(services.files.value(kListPath), file);
 }
 
