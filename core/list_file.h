@@ -14,7 +14,7 @@
 // line. Its name and place are the caller's business.
 namespace ostrane {
 
-// The most entries a list: older versions count the lines of a list file in a 16-bit signed
+// The most entries a list may hold: older versions count the lines of a list file in a 16-bit signed
 // number, the closing empty line included, so a list file longer than this cannot be read back.
 inline constexpr std::size_t kMaxEntries = 32766;
 

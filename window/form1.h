@@ -85,7 +85,7 @@ public:
     QVariant varProgram;  // program / application name of a new entry
     QVariant varPassword; // password of a new entry
     QVariant varUser;     // user name of a new entry
-    QString strLine;      // the last line read from the list file
+    QString strLine;      // the last entry line read from the list file
     QVariant varPos;      // position the entry cipher reached in its last call
 
     // Start-up and shut-down.
@@ -120,7 +120,7 @@ public:
     // the last field on return.
     QString dhLastWord(QString strText, QString &strRest);
 
-    // Whether the window has been unloaded; the handlers stop touching storage after that.
+    // Whether the window has been unloaded, its master password and list written back.
     bool isUnloaded() const { return unloaded_; }
 
 protected:
@@ -130,6 +130,7 @@ protected:
 
 private:
     void createControls();
+    bool readListFileIntoList();
     void applyAppearance();
     void openLink(const QUrl &url);
     void setStackingOrder();

@@ -27,10 +27,8 @@ void Form1::Command10_Click()
     if (!listFile_.restore())
         return;
     lstMain->Clear();
-    const LoadedList restored = listFile_.read();
-    lstMain->AddItems(restored.entries);
     // A restored list file that could not be read whole was reported by the read instead.
-    if (restored.whole) {
+    if (readListFileIntoList()) {
         services_.showMessage(
             Message::information(QStringLiteral("Success!"), QStringLiteral("Password List has been restored!")));
     }

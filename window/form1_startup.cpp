@@ -11,7 +11,17 @@ namespace ostrane {
 void Form1::Form_Load()
 {
     Text3->setText(services_.readSetting(kMasterPasswordSetting, QString()));
-    lstMain->AddItems(listFile_.read().entries);
+    readListFileIntoList();
+}
+
+// Adds the list file's entries to the list; false when it could not be read whole, which the
+// user has then been told.
+bool Form1::readListFileIntoList()
+{
+    const LoadedList loaded = listFile_.read();
+    lstMain->AddItems(loaded.entries);
+    strLine = loaded.entries.value(loaded.entries.size() - 1);
+    return loaded.whole;
 }
 
 void Form1::Form_Unload()

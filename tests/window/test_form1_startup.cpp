@@ -204,6 +204,7 @@ void TestForm1Startup::loadThenUnloadWritesTheSameBytes()
     {
         Form1 form(services);
         QCOMPARE(form.lstMain->ListCount(), 5);
+        QCOMPARE(form.strLine, QStringLiteral("Zoo :  : z"));
         form.close();
     }
     QVERIFY(services.messages.isEmpty());
