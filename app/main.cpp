@@ -1,7 +1,9 @@
 #include "runtime/qt_services.h"
+#include "runtime/termination_signals.h"
 #include "window/form1.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,17 @@ int main(int argc, char *argv[])
     QApplication::setFont(ostrane::Form1::windowFont());
     ostrane::QtServices services;
     ostrane::Form1 form(services);
+    if (form.startRefused())
+        return EXIT_FAILURE;
+    // A request to end the program from outside (a logout, `kill`, Ctrl+C) or the end of the
+    // desktop session closes the window the way its close command does, so that everything is
+    // saved.
+    ostrane::TerminationSignals termination;
+    QObject::connect(&termination, &ostrane::TerminationSignals::requested, &form, &QWidget::close);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form](QSessionManager &manager) {
+        if (!form.close())
+            manager.cancel();
+    });
     form.show();
     return app.exec();
 }

@@ -1,10 +1,13 @@
-// The core's costs on a list of 32,766 entries, beside the floor: reading the bytes and undoing
-// the cipher into one buffer, with nothing else done.
+// The list file's costs on a list of 32,766 entries, through the reader and writer the program
+// runs, beside the floor: reading the bytes and undoing the cipher into one buffer, with nothing
+// else done.
 
 #include "bench/list_fixture.h"
 #include "core/entry_cipher.h"
 #include "core/entry_encoding.h"
-#include "core/list_file.h"
+#include "store/list_file_codec.h"
+
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
@@ -37,27 +40,28 @@ void BM_Floor_ReadAndXor(benchmark::State &state)
 }
 BENCHMARK(BM_Floor_ReadAndXor)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
 
-void BM_ParseListFile(benchmark::State &state)
+void BM_DecodeListFile(benchmark::State &state)
 {
     const std::string file = benchfixture::listFile(int(state.range(0)));
     for (auto _ : state) {
-        auto contents = ostrane::parseListFile(file);
-        benchmark::DoNotOptimize(contents.text.data());
+        auto contents = ostrane::decodeListFile(QByteArrayView(file.data(), qsizetype(file.size())));
+        benchmark::DoNotOptimize(contents.entries.data());
     }
     state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
 }
-BENCHMARK(BM_ParseListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
 
-void BM_SerialiseListFile(benchmark::State &state)
+void BM_EncodeListFile(benchmark::State &state)
 {
-    const auto lines = benchfixture::entryLines(int(state.range(0)));
-    const std::vector<std::u16string_view> views(lines.begin(), lines.end());
+    QStringList entries;
+    for (const auto &line : benchfixture::entryLines(int(state.range(0))))
+        entries.append(QString::fromStdU16String(line));
     for (auto _ : state) {
-        auto bytes = ostrane::serialiseListFile(views);
+        auto bytes = ostrane::encodeListFile(entries);
         benchmark::DoNotOptimize(bytes->data());
     }
 }
-BENCHMARK(BM_SerialiseListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
 
 void BM_CryptText(benchmark::State &state)
 {

@@ -14,8 +14,9 @@
 // line. Its name and place are the caller's business.
 namespace ostrane {
 
-// The most entries a list may hold: older versions count the lines of a list file in a 16-bit signed
-// number, the closing empty line included, so a list file longer than this cannot be read back.
+// The most entries a list may hold: the line count of a list file, its closing empty line
+// included, then still fits a 16-bit signed number, so readers that count lines that way can
+// read every list file Ostrane writes.
 inline constexpr std::size_t kMaxEntries = 32766;
 
 // A line of a list file that holds no entry line Ostrane can decode.
@@ -56,26 +57,6 @@ void forEachListFileLine(std::string_view bytes, OnEntry &&entry, OnUnread &&unr
             entry(line);
     }
 }
-
-// The entries of a list file, decoded back to back into one text so that reading a long list
-// costs a handful of allocations rather than one per entry.
-struct ListFileContents {
-    struct Span {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-    };
-    std::u16string text;            // every decoded entry, back to back
-    std::vector<Span> entries;      // where each entry lies in `text`, in file order
-    std::vector<UnreadLine> unread; // lines that could not be decoded, in file order
-
-    std::u16string_view entry(std::size_t i) const
-    {
-        return std::u16string_view(text).substr(entries[i].offset, entries[i].length);
-    }
-};
-
-// Reads and decodes a list file's bytes, line by line as forEachListFileLine walks them.
-ListFileContents parseListFile(std::string_view bytes);
 
 // The bytes of a list file holding these entry lines in this order, or nothing when one of them
 // cannot be stored (whyUnstorable says why).

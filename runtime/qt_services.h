@@ -2,13 +2,20 @@
 
 #include "runtime/services.h"
 
+#include <QCoreApplication>
+
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 namespace ostrane {
 
-// The services on a real desktop: QMessageBox, QClipboard, QSettings (an INI file in the user's
-// configuration folder) and QSaveFile.
+// The services on a real desktop: QMessageBox, QClipboard, an INI settings file in the user's
+// configuration folder (read by QSettings), QLockFile, and files written through QSaveFile with
+// every step checked.
 class QtServices final : public Services {
+    Q_DECLARE_TR_FUNCTIONS(QtServices)
 public:
     // The steps of replacing a file; copying reads its source first. Commit flushes the new
     // file to disk and renames it over the old one in one step.
@@ -21,29 +28,37 @@ public:
 
     // The program folder is the folder that holds the program file; tests may name another.
     explicit QtServices(QString programFolder = QString());
+    ~QtServices() override;
 
     void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
 
     // Files are written in pieces of this size.
     static constexpr qsizetype kWriteChunk = 64 * 1024;
+    // The settings file is never read past this size.
+    static constexpr qsizetype kMaxSettingsBytes = 1024 * 1024;
+    // The lock file in the program folder while a copy of the program runs there.
+    static inline const QString kLockFileName = QStringLiteral("Ostrane.dat.lock");
 
     void showMessage(const Message &message) override;
+    SaveFailureChoice askAfterFailedSave(const QString &text) override;
     void setSecretClipboardText(const QString &text) override;
     bool openUrl(const QUrl &url) override;
-    QString readSetting(const SettingKey &key, const QString &defaultValue) override;
+    SettingRead readSetting(const SettingKey &key, const QString &defaultValue) override;
     WriteOutcome writeSetting(const SettingKey &key, const QString &value) override;
     QString settingsLocation(const SettingKey &key) const override;
     QString programFolder() const override;
+    FolderLock lockProgramFolder() override;
     bool fileExists(const QString &path) override;
-    FileRead readFile(const QString &path) override;
+    FileRead readFile(const QString &path, qsizetype maxBytes) override;
     WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override;
-    WriteOutcome copyFile(const QString &from, const QString &to) override;
+    WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes) override;
 
 private:
     QString injectedFault(const QString &path, WriteStep step, int index) const;
 
     QString programFolder_;
     FaultHook faultHook_;
+    std::unique_ptr<QLockFile> folderLock_;
 };
 
 } // namespace ostrane

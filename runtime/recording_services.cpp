@@ -12,6 +12,12 @@ void RecordingServices::showMessage(const Message &message)
     messages.append(message);
 }
 
+SaveFailureChoice RecordingServices::askAfterFailedSave(const QString &text)
+{
+    saveFailureQuestions.append(text);
+    return onSaveFailure ? onSaveFailure(text) : SaveFailureChoice::CloseWithoutSaving;
+}
+
 void RecordingServices::setSecretClipboardText(const QString &text)
 {
     clipboard = text;
@@ -24,9 +30,11 @@ bool RecordingServices::openUrl(const QUrl &url)
     return urlsOpen;
 }
 
-QString RecordingServices::readSetting(const SettingKey &key, const QString &defaultValue)
+SettingRead RecordingServices::readSetting(const SettingKey &key, const QString &defaultValue)
 {
-    return settings.value(settingName(key), defaultValue);
+    if (!failingSettingRead.isEmpty())
+        return {{}, failingSettingRead};
+    return {settings.value(settingName(key), defaultValue), {}};
 }
 
 WriteOutcome RecordingServices::writeSetting(const SettingKey &key, const QString &value)
@@ -47,22 +55,35 @@ QString RecordingServices::programFolder() const
     return kFolder;
 }
 
-bool RecordingServices::fileExists(const QString &path)
+FolderLock RecordingServices::lockProgramFolder()
 {
-    return files.contains(path);
+    ++folderLocks;
+    return folderLock;
 }
 
-FileRead RecordingServices::readFile(const QString &path)
+bool RecordingServices::fileExists(const QString &path)
 {
+    return files.contains(path) || notFiles.contains(path);
+}
+
+FileRead RecordingServices::readFile(const QString &path, qsizetype maxBytes)
+{
+    if (notFiles.contains(path))
+        return {
+            FileRead::Status::NotAFile, {}, QStringLiteral("it is %1, not a regular file").arg(notFiles.value(path))};
     if (failingReads.contains(path))
         return {FileRead::Status::Failed, {}, failingReads.value(path)};
     if (!files.contains(path))
         return {FileRead::Status::Missing, {}, {}};
+    if (files.value(path).size() > maxBytes)
+        return {FileRead::Status::TooLarge, {}, QStringLiteral("it is larger than %1 bytes").arg(maxBytes)};
     return {FileRead::Status::Read, files.value(path), {}};
 }
 
 WriteOutcome RecordingServices::replaceFile(const QString &path, const QByteArray &bytes)
 {
+    if (notFiles.contains(path))
+        return WriteOutcome::failed(QStringLiteral("it is %1, not a regular file").arg(notFiles.value(path)));
     if (failingWrites.contains(path))
         return WriteOutcome::failed(failingWrites.value(path));
     files.insert(path, bytes);
@@ -70,12 +91,12 @@ WriteOutcome RecordingServices::replaceFile(const QString &path, const QByteArra
     return WriteOutcome::success();
 }
 
-WriteOutcome RecordingServices::copyFile(const QString &from, const QString &to)
+WriteOutcome RecordingServices::copyFile(const QString &from, const QString &to, qsizetype maxBytes)
 {
-    const FileRead source = readFile(from);
+    const FileRead source = readFile(from, maxBytes);
     if (source.status == FileRead::Status::Missing)
         return WriteOutcome::failed(QStringLiteral("there is no file \"%1\"").arg(from));
-    if (source.status == FileRead::Status::Failed)
+    if (!source.read())
         return WriteOutcome::failed(source.reason);
     return replaceFile(to, source.bytes);
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
+
 namespace ostrane {
 
 // Services kept in memory, for tests: files live in a map, message boxes are recorded instead of
@@ -15,6 +17,10 @@ public:
     static inline const QString kFolder = QStringLiteral("/ostrane-test");
 
     QList<Message> messages;
+    // Each failed save at close is asked about here and answered by onSaveFailure (closing
+    // without saving when it is not set).
+    QStringList saveFailureQuestions;
+    std::function<SaveFailureChoice(const QString &text)> onSaveFailure;
     QString clipboard;
     int clipboardWrites = 0;
     QList<QUrl> openedUrls;
@@ -26,7 +32,11 @@ public:
     // the target as it was. Copies fail too when their source is listed under failingReads.
     QHash<QString, QString> failingReads;
     QHash<QString, QString> failingWrites;
-    QString failingSettingWrite; // non-empty: writeSetting fails with this reason
+    QString failingSettingWrite;      // non-empty: writeSetting fails with this reason
+    QString failingSettingRead;       // non-empty: readSetting fails with this reason
+    QHash<QString, QString> notFiles; // paths that are a FIFO or a device: path -> what it is
+    FolderLock folderLock;            // what lockProgramFolder answers
+    int folderLocks = 0;              // how often it was asked
 
     QList<QString> writeLog; // every successful replace or copy target, in order
 
@@ -34,16 +44,18 @@ public:
     static QString settingName(const SettingKey &key);
 
     void showMessage(const Message &message) override;
+    SaveFailureChoice askAfterFailedSave(const QString &text) override;
     void setSecretClipboardText(const QString &text) override;
     bool openUrl(const QUrl &url) override;
-    QString readSetting(const SettingKey &key, const QString &defaultValue) override;
+    SettingRead readSetting(const SettingKey &key, const QString &defaultValue) override;
     WriteOutcome writeSetting(const SettingKey &key, const QString &value) override;
     QString settingsLocation(const SettingKey &key) const override;
     QString programFolder() const override;
+    FolderLock lockProgramFolder() override;
     bool fileExists(const QString &path) override;
-    FileRead readFile(const QString &path) override;
+    FileRead readFile(const QString &path, qsizetype maxBytes) override;
     WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override;
-    WriteOutcome copyFile(const QString &from, const QString &to) override;
+    WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes) override;
 };
 
 } // namespace ostrane

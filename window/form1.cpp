@@ -68,8 +68,10 @@ void Form1::openLink(const QUrl &url)
 
 void Form1::closeEvent(QCloseEvent *event)
 {
-    Form_Unload();
-    event->accept();
+    if (Form_Unload())
+        event->accept();
+    else
+        event->ignore();
 }
 
 // While the login screen is up, Tab moves only between its password box and its button.

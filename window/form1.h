@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/services.h"
-#include "window/list_file_store.h"
+#include "store/list_file_store.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -88,9 +88,10 @@ public:
     QString strLine;      // the last entry line read from the list file
     QVariant varPos;      // position the entry cipher reached in its last call
 
-    // Start-up and shut-down.
+    // Start-up and shut-down. Form_Unload is false when the window stays open: a save failed and
+    // the user chose to go back to it.
     void Form_Load();
-    void Form_Unload();
+    bool Form_Unload();
     void Command4_Click();
 
     // The lock screen.
@@ -120,8 +121,17 @@ public:
     // the last field on return.
     QString dhLastWord(QString strText, QString &strRest);
 
-    // Whether the window has been unloaded, its master password and list written back.
+    // Whether the window has been unloaded: its master password and list written back, or the
+    // user chose to close without saving.
     bool isUnloaded() const { return unloaded_; }
+
+    // Whether loading stopped before anything was read or could be written (another copy has the
+    // list open, or the settings or the list file cannot be used); the user has been told, and
+    // the program ends without showing the window.
+    bool startRefused() const { return startRefused_; }
+
+    // Whether the list or the master password differ from what is stored.
+    bool hasUnsavedWork() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -130,7 +140,9 @@ protected:
 
 private:
     void createControls();
-    bool readListFileIntoList();
+    LoadedList::Outcome readListFileIntoList();
+    void refuseToStart(const QString &why);
+    bool saveAtUnload();
     void applyAppearance();
     void openLink(const QUrl &url);
     void setStackingOrder();
@@ -140,7 +152,12 @@ private:
     Services &services_;
     ListFileStore listFile_;
     bool unloaded_ = false;
+    bool unloading_ = false;
+    bool startRefused_ = false;
     bool placed_ = false;
+    // What the list file and the settings hold, as last read or written.
+    QStringList savedEntries_;
+    QString savedPassword_;
 };
 
 } // namespace ostrane

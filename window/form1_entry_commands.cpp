@@ -5,9 +5,9 @@
 #include "core/entry_encoding.h"
 #include "core/entry_line.h"
 #include "core/list_file.h"
+#include "store/text_view.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
-#include "window/text_view.h"
 #include "window/unstorable_entry_message.h"
 
 #include <QPushButton>

@@ -15,8 +15,17 @@ void Form1::Command11_Click()
 
 void Form1::Command9_Click()
 {
-    if (!listFile_.write(lstMain->items()) || !listFile_.backUp())
+    const QStringList entries = lstMain->items();
+    WriteOutcome done = listFile_.write(entries);
+    if (done.ok()) {
+        savedEntries_ = entries;
+        done = listFile_.backUp();
+    }
+    if (!done.ok()) {
+        // The panel stays open, so the user can try again.
+        services_.showMessage(Message::critical(tr("Error!"), done.failure));
         return;
+    }
     services_.showMessage(
         Message::information(QStringLiteral("Success!"), QStringLiteral("Password List has been backed up!")));
     Frame3->setVisible(false);
@@ -24,11 +33,13 @@ void Form1::Command9_Click()
 
 void Form1::Command10_Click()
 {
-    if (!listFile_.restore())
+    if (const WriteOutcome restored = listFile_.restore(); !restored.ok()) {
+        services_.showMessage(Message::critical(tr("Error!"), restored.failure));
         return;
+    }
     lstMain->Clear();
     // A restored list file that could not be read whole was reported by the read instead.
-    if (readListFileIntoList()) {
+    if (readListFileIntoList() == LoadedList::Outcome::Whole) {
         services_.showMessage(
             Message::information(QStringLiteral("Success!"), QStringLiteral("Password List has been restored!")));
     }

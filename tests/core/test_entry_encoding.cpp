@@ -1,6 +1,6 @@
 #include "core/entry_encoding.h"
 
-#include "window/text_view.h"
+#include "store/text_view.h"
 
 #include <QTest>
 

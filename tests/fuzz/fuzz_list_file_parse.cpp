@@ -1,17 +1,17 @@
-// Any bytes at all, read as a list file: no crash, no undefined behaviour, and what comes back
-// keeps the reader's promises.
+// Any bytes at all, read as a list file by the reader the program runs: no crash, no undefined
+// behaviour, and what comes back keeps the reader's promises.
 
 #include "core/entry_encoding.h"
-#include "core/list_file.h"
+#include "store/list_file_codec.h"
+#include "store/text_view.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
-    const ostrane::ListFileContents contents = ostrane::parseListFile(bytes);
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const ostrane::DecodedList contents = ostrane::decodeListFile(bytes);
 
     std::size_t previousLine = 0;
     for (const auto &unread : contents.unread) {
@@ -20,16 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         previousLine = unread.lineNumber;
     }
     // Every entry that was read can be stored again exactly: it came from a line without CR.
-    for (std::size_t i = 0; i < contents.entries.size(); ++i) {
-        const std::u16string_view entry = contents.entry(i);
-        if (entry.size() > ostrane::kMaxEntryLength || ostrane::whyUnstorable(entry))
+    for (const QString &entry : contents.entries) {
+        if (std::size_t(entry.size()) > ostrane::kMaxEntryLength || ostrane::whyUnstorable(ostrane::viewOf(entry)))
             std::abort();
     }
     // No more entries and unread lines than the file has lines.
-    std::size_t lines = 1;
-    for (const char c : bytes)
-        lines += c == '\r';
-    if (contents.entries.size() + contents.unread.size() > lines)
+    if (qsizetype(contents.entries.size()) + qsizetype(contents.unread.size()) > ostrane::listFileLineCount(bytes))
         std::abort();
     return 0;
 }

@@ -11,8 +11,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QSettings>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace ostrane;
@@ -43,6 +48,66 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A small tmpfs mounted for the test's life; root only.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char *size)
+    {
+        if (::geteuid() != 0 || !dir_.isValid())
+            return;
+        where_ = dir_.path().toLocal8Bit();
+        mounted_ = ::mount("tmpfs", where_.constData(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount(where_.constData());
+    }
+    bool mounted() const { return mounted_; }
+    QString filePath(const QString &name) const { return dir_.filePath(name); }
+    QString path() const { return dir_.path(); }
+
+    // Fills the disk to the last byte with unbuffered writes, then frees `leave` bytes again.
+    void fill(qsizetype leave = 0)
+    {
+        const QByteArray filler = QFile::encodeName(filePath("filler"));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        const QByteArray block(64 * 1024, 'f');
+        off_t total = 0;
+        for (qsizetype piece = block.size(); piece > 0; piece /= 2) {
+            ssize_t written = 0;
+            while ((written = ::write(fd, block.constData(), std::size_t(piece))) > 0)
+                total += written;
+        }
+        QCOMPARE(errno, ENOSPC);
+        QCOMPARE(::write(fd, "x", 1), ssize_t(-1));
+        QVERIFY(::ftruncate(fd, total - off_t(leave)) == 0);
+        ::close(fd);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray where_;
+    bool mounted_ = false;
+};
+
+// Makes `path` a FIFO, a null device node or a link to one, as `kind` says; false when this
+// process may not.
+bool makeNonFile(const QString &kind, const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == "fifo")
+        return ::mkfifo(native.constData(), 0600) == 0;
+    if (kind == "folder")
+        return QDir().mkdir(path);
+    const QByteArray node = QFile::encodeName(path + ".node");
+    if (kind == "link to a device")
+        return ::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+               ::symlink(node.constData(), native.constData()) == 0;
+    return false;
+}
+
 } // namespace
 
 class TestQtServices : public QObject {
@@ -52,12 +117,21 @@ private slots:
     void replaceCreatesPrivateFile();
     void replaceKeepsExistingPermissions();
     void replaceOverDirectoryFails();
+    void replaceOnFullDiskKeepsOldFile_data();
     void replaceOnFullDiskKeepsOldFile();
     void readReportsMissingAndFailed();
+    void neverReadsOrReplacesWhatIsNotAFile_data();
+    void neverReadsOrReplacesWhatIsNotAFile();
+    void readStopsAtTheLimit();
     void copyMakesExactCopy();
     void copyWithoutSourceFails();
+    void settingRoundTripsInPrivateFile_data();
     void settingRoundTripsInPrivateFile();
+    void settingWriteKeepsEverythingElse();
     void settingWriteFailureIsReported();
+    void settingOnFullDiskKeepsOldFile();
+    void unreadableSettingsAreReported();
+    void secondLockOnAFolderFails();
     void clipboardHoldsSecretText();
     void messageBoxTitleIsExact();
 
@@ -102,38 +176,102 @@ void TestQtServices::replaceOverDirectoryFails()
     QVERIFY(QFileInfo(path).isDir());
 }
 
+void TestQtServices::replaceOnFullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<int>("leftFree");
+    // Smaller than any write buffer: only a checked flush sees the failure.
+    QTest::newRow("a few bytes, disk full to the last byte") << 60 << 32 << 0;
+    QTest::newRow("78,002 bytes, 48 KiB free") << 20 * 1024 << 78002 << 48 * 1024;
+}
+
 void TestQtServices::replaceOnFullDiskKeepsOldFile()
 {
-    if (::geteuid() != 0)
+    QFETCH(int, oldSize);
+    QFETCH(int, newSize);
+    QFETCH(int, leftFree);
+    SmallDisk disk("size=256k");
+    if (!disk.mounted())
         QSKIP("needs root to mount a small tmpfs as a full disk");
-    QTemporaryDir mountPoint;
-    QVERIFY(mountPoint.isValid());
-    const QByteArray where = mountPoint.path().toLocal8Bit();
-    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("mounting a tmpfs is not allowed here");
-    const auto unmount = qScopeGuard([&] { ::umount(where.constData()); });
-
-    const QString path = mountPoint.filePath("Ostrane.dat");
-    const QByteArray old(20 * 1024, 'o');
+    const QString path = disk.filePath("Ostrane.dat");
+    const QByteArray old(oldSize, 'o');
     QVERIFY(services_.replaceFile(path, old).ok());
-    const WriteOutcome outcome = services_.replaceFile(path, QByteArray(100 * 1024, 'n'));
+    disk.fill(leftFree);
+    const WriteOutcome outcome = services_.replaceFile(path, QByteArray(newSize, 'n'));
     QVERIFY(!outcome.ok());
-    QVERIFY2(!outcome.failure.isEmpty(), "the reason is given");
+    QVERIFY2(outcome.failure.contains("No space left on device"), qPrintable(outcome.failure));
     QCOMPARE(contentsOf(path), old);
-    QCOMPARE(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Ostrane.dat"});
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"Ostrane.dat", "filler"}));
 }
 
 void TestQtServices::readReportsMissingAndFailed()
 {
-    QCOMPARE(services_.readFile(dir_.filePath("absent")).status, FileRead::Status::Missing);
-    QVERIFY(QDir(dir_.path()).mkdir("adir"));
-    const FileRead fromDir = services_.readFile(dir_.filePath("adir"));
-    QCOMPARE(fromDir.status, FileRead::Status::Failed);
-    QVERIFY(!fromDir.reason.isEmpty());
+    QCOMPARE(services_.readFile(dir_.filePath("absent"), 100).status, FileRead::Status::Missing);
     writeFile(dir_.filePath("bytes"), QByteArray("\0\r\n\xff", 4));
-    const FileRead read = services_.readFile(dir_.filePath("bytes"));
+    const FileRead read = services_.readFile(dir_.filePath("bytes"), 4);
     QCOMPARE(read.status, FileRead::Status::Read);
     QCOMPARE(read.bytes, QByteArray("\0\r\n\xff", 4));
+    QCOMPARE(services_.readFile(dir_.filePath("bytes"), 3).status, FileRead::Status::TooLarge);
+    if (::geteuid() != 0) {
+        writeFile(dir_.filePath("private"), "x");
+        QVERIFY(QFile::setPermissions(dir_.filePath("private"), {}));
+        const FileRead denied = services_.readFile(dir_.filePath("private"), 100);
+        QCOMPARE(denied.status, FileRead::Status::Failed);
+        QVERIFY2(denied.reason.contains("Permission denied"), qPrintable(denied.reason));
+    }
+}
+
+void TestQtServices::neverReadsOrReplacesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("folder") << "folder"
+                            << "a folder";
+    QTest::newRow("FIFO") << "fifo"
+                          << "FIFO";
+    QTest::newRow("link to a device") << "link to a device"
+                                      << "a device";
+}
+
+void TestQtServices::neverReadsOrReplacesWhatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Ostrane.dat");
+    if (!makeNonFile(kind, path))
+        QSKIP("this process may not make that kind of file here");
+    const QFileInfo before(path);
+    // A FIFO with no writer would block a plain open for reading: this returns at once.
+    const FileRead read = services_.readFile(path, 1024);
+    QCOMPARE(read.status, FileRead::Status::NotAFile);
+    QVERIFY2(read.reason.contains(said), qPrintable(read.reason));
+    const WriteOutcome replaced = services_.replaceFile(path, "list\r\n");
+    QVERIFY(!replaced.ok());
+    QVERIFY2(replaced.failure.contains(said), qPrintable(replaced.failure));
+    const QFileInfo after(path);
+    QCOMPARE(after.isFile(), false);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QVERIFY(!services_.copyFile(path, dir.filePath("copy"), 1024).ok());
+    QVERIFY(!QFileInfo::exists(dir.filePath("copy")));
+}
+
+void TestQtServices::readStopsAtTheLimit()
+{
+    // A sparse gigabyte is refused from its size, without reading it into memory.
+    const QString path = dir_.filePath("sparse.dat");
+    QFile sparse(path);
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(qint64(1) << 30));
+    sparse.close();
+    const FileRead read = services_.readFile(path, 16 * 1024 * 1024);
+    QCOMPARE(read.status, FileRead::Status::TooLarge);
+    QVERIFY(read.bytes.isEmpty());
+    QVERIFY(!services_.copyFile(path, dir_.filePath("sparse.copy"), 16 * 1024 * 1024).ok());
+    QVERIFY(!QFileInfo::exists(dir_.filePath("sparse.copy")));
+    QFile::remove(path);
 }
 
 void TestQtServices::copyMakesExactCopy()
@@ -142,7 +280,7 @@ void TestQtServices::copyMakesExactCopy()
     const QString to = dir_.filePath("copy.bak");
     const QByteArray bytes("\x01\x02\r\n\r\n\x00", 7);
     writeFile(from, bytes);
-    QVERIFY(services_.copyFile(from, to).ok());
+    QVERIFY(services_.copyFile(from, to, 1024).ok());
     QCOMPARE(contentsOf(to), bytes);
     QCOMPARE(unixPermissions(to), kOwnerOnly);
 }
@@ -151,22 +289,68 @@ void TestQtServices::copyWithoutSourceFails()
 {
     const QString to = dir_.filePath("untouched.bak");
     writeFile(to, "previous backup");
-    const WriteOutcome outcome = services_.copyFile(dir_.filePath("no-such.dat"), to);
+    const WriteOutcome outcome = services_.copyFile(dir_.filePath("no-such.dat"), to, 1024);
     QVERIFY(!outcome.ok());
     QVERIFY(outcome.failure.contains("no-such.dat"));
     QCOMPARE(contentsOf(to), QByteArray("previous backup"));
 }
 
+void TestQtServices::settingRoundTripsInPrivateFile_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "hunter2";
+    QTest::newRow("empty") << "";
+    QTest::newRow("quotes, separators, spaces") << "  p@ss; w\u00f6rd = \"x\", y  ";
+    QTest::newRow("starts with @") << "@Variant(x)";
+    QTest::newRow("backslashes") << "a\\b\\\\c\\";
+    QTest::newRow("control characters before hex digits") << QStringLiteral("\x01"
+                                                                            "a9\tF\n\r"
+                                                                            "e\x1f");
+    QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600 \u20ac");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x";
+    QTest::newRow("40,000 characters") << QString(40000, QLatin1Char('k'));
+}
+
 void TestQtServices::settingRoundTripsInPrivateFile()
 {
+    QFETCH(QString, value);
     const SettingKey key{"OstraneTestApp", "Controls", "Njndox"};
-    QCOMPARE(services_.readSetting(key, "default"), QStringLiteral("default"));
-    QVERIFY(services_.writeSetting(key, QStringLiteral("p@ss; w\u00f6rd = \"x\"")).ok());
+    QFile::remove(services_.settingsLocation(key));
+    QCOMPARE(services_.readSetting(key, "default").value, QStringLiteral("default"));
+    QVERIFY(services_.writeSetting(key, value).ok());
     const QString file = services_.settingsLocation(key);
     QVERIFY2(file.startsWith(config_.path()), qPrintable(file));
     QCOMPARE(unixPermissions(file), kOwnerOnly);
     QtServices another;
-    QCOMPARE(another.readSetting(key, "default"), QStringLiteral("p@ss; w\u00f6rd = \"x\""));
+    const SettingRead read = another.readSetting(key, "default");
+    QVERIFY(read.ok());
+    QCOMPARE(read.value, value);
+    // Written again unchanged, the file is the same.
+    const QByteArray first = contentsOf(file);
+    QVERIFY(services_.writeSetting(key, value).ok());
+    QCOMPARE(contentsOf(file), first);
+}
+
+void TestQtServices::settingWriteKeepsEverythingElse()
+{
+    const SettingKey key{"OstraneShared", "Controls", "Njndox"};
+    const QString file = services_.settingsLocation(key);
+    const QByteArray before = "; kept comment\r\n[General]\r\nother=1\r\n\r\n[Controls]\r\nNjndox=old\r\n"
+                              "Width = 7\r\nNjndox = older\r\n\r\n[Zeta]\r\nlist=a, b\r\n";
+    writeFile(file, before);
+    QVERIFY(services_.writeSetting(key, "new \"one\"").ok());
+    QCOMPARE(contentsOf(file), QByteArray("; kept comment\r\n[General]\r\nother=1\r\n\r\n[Controls]\r\n"
+                                          "Njndox=\"new \\\"one\\\"\"\nWidth = 7\r\n\r\n[Zeta]\r\nlist=a, b\r\n"));
+    QSettings settings(file, QSettings::IniFormat);
+    QCOMPARE(settings.value("Controls/Njndox").toString(), QStringLiteral("new \"one\""));
+    QCOMPARE(settings.value("Controls/Width").toInt(), 7);
+    QCOMPARE(settings.value("Zeta/list").toStringList(), QStringList({"a", "b"}));
+
+    // No such section yet: it is added at the end.
+    const SettingKey elsewhere{"OstraneShared", "Other", "Njndox"};
+    QVERIFY(services_.writeSetting(elsewhere, "x").ok());
+    QVERIFY(contentsOf(file).endsWith("list=a, b\r\n\n[Other]\nNjndox=\"x\"\n"));
+    QCOMPARE(services_.readSetting(key, {}).value, QStringLiteral("new \"one\""));
 }
 
 void TestQtServices::settingWriteFailureIsReported()
@@ -175,7 +359,62 @@ void TestQtServices::settingWriteFailureIsReported()
     QVERIFY(QDir().mkpath(services_.settingsLocation(key)));
     const WriteOutcome outcome = services_.writeSetting(key, "secret");
     QVERIFY(!outcome.ok());
-    QVERIFY(!outcome.failure.isEmpty());
+    QVERIFY2(outcome.failure.contains("a folder"), qPrintable(outcome.failure));
+    QVERIFY(QFileInfo(services_.settingsLocation(key)).isDir());
+}
+
+void TestQtServices::settingOnFullDiskKeepsOldFile()
+{
+    SmallDisk disk("size=64k");
+    if (!disk.mounted())
+        QSKIP("needs root to mount a small tmpfs as a full disk");
+    qputenv("XDG_CONFIG_HOME", disk.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit()); });
+    const SettingKey key{"MyApp", "Controls", "Njndox"};
+    QVERIFY(services_.writeSetting(key, "the old password").ok());
+    const QByteArray old = contentsOf(services_.settingsLocation(key));
+    disk.fill();
+    const WriteOutcome outcome = services_.writeSetting(key, "a new one");
+    QVERIFY(!outcome.ok());
+    QVERIFY2(outcome.failure.contains("No space left on device"), qPrintable(outcome.failure));
+    QCOMPARE(contentsOf(services_.settingsLocation(key)), old);
+    QCOMPARE(services_.readSetting(key, {}).value, QStringLiteral("the old password"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"MyApp.ini", "filler"}));
+}
+
+void TestQtServices::unreadableSettingsAreReported()
+{
+    const SettingKey key{"OstraneUnreadable", "Controls", "Njndox"};
+    const QString file = services_.settingsLocation(key);
+    QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    const SettingRead fromFifo = services_.readSetting(key, {});
+    QVERIFY(!fromFifo.ok());
+    QVERIFY2(fromFifo.failure.contains("FIFO"), qPrintable(fromFifo.failure));
+    QVERIFY(!services_.writeSetting(key, "x").ok());
+    QVERIFY(QFile::remove(file));
+    if (::geteuid() != 0) {
+        writeFile(file, "[Controls]\nNjndox=secret\n");
+        QVERIFY(QFile::setPermissions(file, {}));
+        const SettingRead denied = services_.readSetting(key, {});
+        QVERIFY(!denied.ok());
+        QVERIFY2(denied.failure.contains("Permission denied"), qPrintable(denied.failure));
+    }
+}
+
+void TestQtServices::secondLockOnAFolderFails()
+{
+    QTemporaryDir folder;
+    {
+        QtServices first(folder.path());
+        QCOMPARE(first.lockProgramFolder().state, FolderLock::State::Taken);
+        QtServices second(folder.path());
+        const FolderLock refused = second.lockProgramFolder();
+        QCOMPARE(refused.state, FolderLock::State::HeldByAnother);
+        QVERIFY2(refused.detail.contains(QString::number(QCoreApplication::applicationPid())),
+                 qPrintable(refused.detail));
+    }
+    QtServices afterwards(folder.path());
+    QCOMPARE(afterwards.lockProgramFolder().state, FolderLock::State::Taken);
 }
 
 void TestQtServices::clipboardHoldsSecretText()

@@ -16,11 +16,16 @@ public:
     QHash<QString, QString> settings;
 
     void showMessage(const ostrane::Message &message) override { messages.append(message); }
+    ostrane::SaveFailureChoice askAfterFailedSave(const QString &text) override
+    {
+        messages.append(ostrane::Message::critical(QStringLiteral("Error!"), text));
+        return ostrane::SaveFailureChoice::CloseWithoutSaving;
+    }
     void setSecretClipboardText(const QString &) override {}
     bool openUrl(const QUrl &) override { return false; }
-    QString readSetting(const ostrane::SettingKey &key, const QString &defaultValue) override
+    ostrane::SettingRead readSetting(const ostrane::SettingKey &key, const QString &defaultValue) override
     {
-        return settings.value(key.key, defaultValue);
+        return {settings.value(key.key, defaultValue), {}};
     }
     ostrane::WriteOutcome writeSetting(const ostrane::SettingKey &key, const QString &value) override
     {
@@ -29,11 +34,18 @@ public:
     }
     QString settingsLocation(const ostrane::SettingKey &) const override { return QStringLiteral("(memory)"); }
     QString programFolder() const override { return files.programFolder(); }
+    ostrane::FolderLock lockProgramFolder() override { return {}; }
     bool fileExists(const QString &path) override { return files.fileExists(path); }
-    ostrane::FileRead readFile(const QString &path) override { return files.readFile(path); }
+    ostrane::FileRead readFile(const QString &path, qsizetype maxBytes) override
+    {
+        return files.readFile(path, maxBytes);
+    }
     ostrane::WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override
     {
         return files.replaceFile(path, bytes);
     }
-    ostrane::WriteOutcome copyFile(const QString &from, const QString &to) override { return files.copyFile(from, to); }
+    ostrane::WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes) override
+    {
+        return files.copyFile(from, to, maxBytes);
+    }
 };

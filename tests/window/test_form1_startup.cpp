@@ -1,4 +1,5 @@
 #include "runtime/recording_services.h"
+#include "store/list_file_codec.h"
 #include "support/form_driving.h"
 #include "support/stored_line.h"
 #include "window/color_fade.h"
@@ -33,6 +34,8 @@ QStringList namesFrontToBack(const QWidget *container)
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<ostrane::SaveFailureChoice>)
+
 class TestForm1Startup : public QObject {
     Q_OBJECT
 private slots:
@@ -49,8 +52,13 @@ private slots:
     void unloadWritesOnce();
     void unreadableLinesAreKept();
     void unreadableFileIsNeverReplaced();
-    void failedWriteAtCloseKeepsTheOldFile();
+    void failedSaveAtCloseLosesNothing_data();
+    void failedSaveAtCloseLosesNothing();
     void failedSettingWriteIsReported();
+    void startIsRefused_data();
+    void startIsRefused();
+    void listFileChangedElsewhere_data();
+    void listFileChangedElsewhere();
     void createdFilesKeepNothingBehind();
 };
 
@@ -326,19 +334,166 @@ void TestForm1Startup::unreadableFileIsNeverReplaced()
     QCOMPARE(services.files.value(kListPath), file);
 }
 
-void TestForm1Startup::failedWriteAtCloseKeepsTheOldFile()
+void TestForm1Startup::failedSaveAtCloseLosesNothing_data()
 {
+    QTest::addColumn<bool>("changeList");
+    QTest::addColumn<bool>("changePassword");
+    QTest::addColumn<QList<SaveFailureChoice>>("answers");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    using C = SaveFailureChoice;
+    QTest::newRow("nothing changed: told, and closed") << false << false << QList<C>{} << true << false;
+    QTest::newRow("new entry, close without saving")
+        << true << false << QList<C>{C::CloseWithoutSaving} << true << false;
+    QTest::newRow("new entry, back to the window") << true << false << QList<C>{C::KeepOpen} << false << false;
+    QTest::newRow("new entry, try again after freeing space") << true << false << QList<C>{C::TryAgain} << true << true;
+    QTest::newRow("new master password, try again twice")
+        << false << true << QList<C>{C::TryAgain, C::TryAgain} << true << true;
+}
+
+void TestForm1Startup::failedSaveAtCloseLosesNothing()
+{
+    QFETCH(bool, changeList);
+    QFETCH(bool, changePassword);
+    QFETCH(QList<SaveFailureChoice>, answers);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
     const QByteArray file = listFileOf({"kept : as : is"});
     RecordingServices services;
     services.files.insert(kListPath, file);
-    services.failingWrites.insert(kListPath, QStringLiteral("No space left on device"));
+    services.settings.insert(kSetting, "old");
+    const QString reason = QStringLiteral("No space left on device");
+    services.failingWrites.insert(kListPath, reason);
+    services.failingSettingWrite = reason;
+    services.onSaveFailure = [&](const QString &) {
+        const SaveFailureChoice answer = services.saveFailureQuestions.size() <= answers.size()
+                                             ? answers[services.saveFailureQuestions.size() - 1]
+                                             : SaveFailureChoice::CloseWithoutSaving;
+        // The user frees space before the last "Try Again".
+        if (services.saveFailureQuestions.size() == answers.size() && answer == SaveFailureChoice::TryAgain) {
+            services.failingWrites.clear();
+            services.failingSettingWrite.clear();
+        }
+        return answer;
+    };
+    Form1 form(services);
+    form.show();
+    form.Frame2->setVisible(false);
+    if (changeList)
+        formdriving::addEntry(form, "new", "entry", "here");
+    if (changePassword)
+        form.Text3->setText("new");
+    form.Command4_Click();
+
+    QCOMPARE(services.saveFailureQuestions.size(), answers.size());
+    for (const QString &question : services.saveFailureQuestions) {
+        QVERIFY2(question.contains(reason), qPrintable(question));
+        QVERIFY2(
+            question.contains(changePassword ? services.settingsLocation(Form1::kMasterPasswordSetting) : kListPath),
+            qPrintable(question));
+    }
+    if (answers.isEmpty())
+        formdriving::verifyOneError(services, {kListPath, reason});
+    else
+        QCOMPARE(services.messages.size(), 0);
+    QCOMPARE(form.isUnloaded(), closed);
+    QCOMPARE(form.isVisible(), !closed);
+    if (saved) {
+        QCOMPARE(services.files.value(kListPath),
+                 listFileOf(changeList ? QStringList{"kept : as : is", "new : entry : here"}
+                                       : QStringList{"kept : as : is"}));
+        QCOMPARE(services.settings.value(kSetting), changePassword ? "new" : "old");
+    } else {
+        QCOMPARE(services.files.value(kListPath), file);
+        QCOMPARE(services.settings.value(kSetting), "old");
+    }
+    if (!closed) {
+        // Back in the window, nothing was lost: once the disk has room, closing saves it all.
+        services.failingWrites.clear();
+        services.failingSettingWrite.clear();
+        form.close();
+        QVERIFY(form.isUnloaded());
+        QCOMPARE(services.files.value(kListPath), listFileOf({"kept : as : is", "new : entry : here"}));
+    }
+}
+
+void TestForm1Startup::startIsRefused_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("another copy has the folder") << "lock" << QStringList{RecordingServices::kFolder, "process 4242"};
+    QTest::newRow("settings cannot be read") << "settings" << QStringList{"MyApp", "Permission denied"};
+    QTest::newRow("list file is a FIFO") << "fifo" << QStringList{kListPath, "FIFO"};
+    QTest::newRow("list file far too large") << "large" << QStringList{kListPath, "larger than"};
+    QTest::newRow("list file of line ends only") << "lines" << QStringList{kListPath, "lines"};
+}
+
+void TestForm1Startup::startIsRefused()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, said);
+    RecordingServices services;
+    services.settings.insert(kSetting, "secret");
+    if (fault == "lock")
+        services.folderLock = {FolderLock::State::HeldByAnother, "process 4242 on here"};
+    else if (fault == "settings")
+        services.failingSettingRead = "Permission denied";
+    else if (fault == "fifo")
+        services.notFiles.insert(kListPath, "a FIFO (named pipe)");
+    else if (fault == "large")
+        services.files.insert(kListPath, QByteArray(kMaxListFileBytes + 1, 'x'));
+    else if (fault == "lines")
+        services.files.insert(kListPath, QByteArray(kMaxListFileLines + 1, '\r'));
+    const auto stored = services.files;
     {
         Form1 form(services);
-        form.lstMain->AddItem(QStringLiteral("new : entry : here"));
+        QVERIFY(form.startRefused());
+        // Never opened with the empty password because the real one could not be read.
+        QVERIFY(form.Text3->text().isEmpty() || form.Text3->text() == "secret");
+        QCOMPARE(form.lstMain->ListCount(), 0);
         form.close();
     }
-    formdriving::verifyOneError(services, {kListPath, "No space left on device"});
-    QCOMPARE(services.files.value(kListPath), file);
+    formdriving::verifyOneError(services, said);
+    QCOMPARE(services.writeLog, QList<QString>{});
+    QCOMPARE(services.files, stored);
+    QCOMPARE(services.settings.value(kSetting), "secret");
+}
+
+void TestForm1Startup::listFileChangedElsewhere_data()
+{
+    QTest::addColumn<bool>("changeList");
+    QTest::newRow("this window added an entry: both kept") << true;
+    QTest::newRow("this window changed nothing: theirs left") << false;
+}
+
+void TestForm1Startup::listFileChangedElsewhere()
+{
+    QFETCH(bool, changeList);
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf({"ours : a : 1"}));
+    const QByteArray theirs = listFileOf({"ours : a : 1", "theirs : b : 2"});
+    const QString keptPath = kListPath + ".changed-elsewhere";
+    {
+        Form1 form(services);
+        if (changeList)
+            form.lstMain->AddItem("mine : c : 3");
+        // Another machine's version arrives through a synced folder.
+        services.files.insert(kListPath, theirs);
+        form.close();
+    }
+    if (changeList) {
+        QCOMPARE(services.files.value(keptPath), theirs);
+        QCOMPARE(services.files.value(kListPath), listFileOf({"mine : c : 3", "ours : a : 1"}));
+        QCOMPARE(services.messages.size(), 1);
+        QCOMPARE(services.messages.first().title, QStringLiteral("Warning!"));
+        QVERIFY2(services.messages.first().text.contains(keptPath), qPrintable(services.messages.first().text));
+    } else {
+        QCOMPARE(services.files.value(kListPath), theirs);
+        QVERIFY(!services.files.contains(keptPath));
+        QCOMPARE(services.messages.size(), 0);
+    }
 }
 
 void TestForm1Startup::failedSettingWriteIsReported()

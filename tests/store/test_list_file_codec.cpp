@@ -1,4 +1,4 @@
-#include "core/list_file.h"
+#include "store/list_file_codec.h"
 
 #include "support/stored_line.h"
 
@@ -8,32 +8,12 @@ using namespace ostrane;
 
 namespace {
 
-QStringList toStringList(const ListFileContents &contents)
-{
-    QStringList list;
-    for (std::size_t i = 0; i < contents.entries.size(); ++i)
-        list.append(QString::fromStdU16String(std::u16string(contents.entry(i))));
-    return list;
-}
-
-std::optional<QByteArray> serialised(const QStringList &entries)
-{
-    std::vector<std::u16string> texts;
-    for (const QString &e : entries)
-        texts.push_back(e.toStdU16String());
-    const std::vector<std::u16string_view> views(texts.begin(), texts.end());
-    const auto bytes = serialiseListFile(views);
-    if (!bytes)
-        return std::nullopt;
-    return QByteArray::fromStdString(*bytes);
-}
-
 const QString kMail = QStringLiteral("Mail : admin : secret");
 const QString kBank = QStringLiteral("bank : me : 1234");
 
 } // namespace
 
-class TestListFile : public QObject {
+class TestListFileCodec : public QObject {
     Q_OBJECT
 private slots:
     void parse_data();
@@ -42,7 +22,7 @@ private slots:
     void serialise();
 };
 
-void TestListFile::parse_data()
+void TestListFileCodec::parse_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("entries");
@@ -77,29 +57,28 @@ void TestListFile::parse_data()
         << QStringList{kMail, kBank} << QList<int>{2, 4} << false;
 }
 
-void TestListFile::parse()
+void TestListFileCodec::parse()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, entries);
     QFETCH(QList<int>, unreadLines);
     QFETCH(bool, writtenByOstrane);
 
-    const ListFileContents contents = parseListFile(std::string_view(file.constData(), file.size()));
-    QCOMPARE(toStringList(contents), entries);
+    const DecodedList contents = decodeListFile(file);
+    QCOMPARE(contents.entries, entries);
     QList<int> unread;
     for (const auto &line : contents.unread)
         unread.append(int(line.lineNumber));
     QCOMPARE(unread, unreadLines);
 
-    const auto written = serialised(entries);
+    const auto written = encodeListFile(entries);
     QVERIFY(written);
     if (writtenByOstrane)
         QCOMPARE(*written, file);
-    const ListFileContents reread = parseListFile(written->toStdString());
-    QCOMPARE(toStringList(reread), entries);
+    QCOMPARE(decodeListFile(*written).entries, entries);
 }
 
-void TestListFile::serialise_data()
+void TestListFileCodec::serialise_data()
 {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QByteArray>("file");
@@ -115,16 +94,16 @@ void TestListFile::serialise_data()
     QTest::newRow("character outside the code page") << QStringList{QStringLiteral("\u4E2D")} << QByteArray() << false;
 }
 
-void TestListFile::serialise()
+void TestListFileCodec::serialise()
 {
     QFETCH(QStringList, entries);
     QFETCH(QByteArray, file);
     QFETCH(bool, storable);
-    const auto written = serialised(entries);
+    const auto written = encodeListFile(entries);
     QCOMPARE(bool(written), storable);
     if (storable)
         QCOMPARE(*written, file);
 }
 
-QTEST_APPLESS_MAIN(TestListFile)
-#include "test_list_file.moc"
+QTEST_APPLESS_MAIN(TestListFileCodec)
+#include "test_list_file_codec.moc"

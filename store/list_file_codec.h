@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/list_file.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The list file's bytes to the texts the list keeps, and back. This is the one reader and writer
+// the program runs; the fuzzers and the benchmarks exercise these same functions.
+namespace ostrane {
+
+// The biggest list file Ostrane reads: about twice the largest it writes (32,766 entries of 255
+// characters, 8,420,864 bytes). Anything bigger is no list Ostrane could hold, and is refused
+// before it is read into memory.
+inline constexpr qsizetype kMaxListFileBytes = 16 * 1024 * 1024;
+
+// The most lines a list file may have: eight times the entries a list holds. A file of more lines
+// (a file of line ends, say) would cost far more memory than its size suggests, and is refused.
+inline constexpr qsizetype kMaxListFileLines = 8 * 32768;
+
+struct DecodedList {
+    QStringList entries;            // in file order
+    std::vector<UnreadLine> unread; // lines too long to decode, in file order
+};
+
+// How many lines a reader would walk in these bytes (a last line without a line end counts).
+qsizetype listFileLineCount(QByteArrayView bytes);
+
+// Every entry of a list file, decoded straight into the texts the list keeps.
+DecodedList decodeListFile(QByteArrayView bytes);
+
+// The list file holding these entry lines, or nothing when one of them cannot be stored
+// (whyUnstorable says why).
+std::optional<QByteArray> encodeListFile(const QStringList &entries);
+
+} // namespace ostrane
