@@ -62,8 +62,23 @@ bool isKeyLine(QByteArrayView line, QByteArrayView key)
 
 } // namespace
 
+// Whether QSettings reads the value back unchanged without quotes or escapes, as it writes
+// such values itself.
+bool isPlain(QStringView value)
+{
+    if (value.startsWith(u'@') || value.startsWith(u' ') || value.endsWith(u' '))
+        return false;
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.isSurrogate() || QStringView(u"\\\";,=#").contains(c))
+            return false;
+    }
+    return true;
+}
+
 QByteArray iniQuotedValue(QStringView value)
 {
+    if (isPlain(value))
+        return value.toUtf8();
     QByteArray out = "\"";
     // A leading '@' marks a typed value; QSettings doubles it in a plain string.
     if (value.startsWith(u'@'))

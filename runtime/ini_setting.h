@@ -17,7 +17,8 @@ namespace ostrane {
 // Section and key must be plain names (letters and digits).
 QByteArray iniWithValue(QByteArrayView ini, QStringView section, QStringView key, QStringView value);
 
-// The value as QSettings writes a string: quoted, with backslash escapes.
+// The value as QSettings writes a string: as it is when nothing in it needs care, otherwise
+// quoted, with backslash escapes.
 QByteArray iniQuotedValue(QStringView value);
 
 } // namespace ostrane

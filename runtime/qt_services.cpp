@@ -107,8 +107,8 @@ SaveFailureChoice QtServices::askAfterFailedSave(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error!"), text, QMessageBox::NoButton,
                     QApplication::activeWindow());
-    QPushButton *again = box.addButton(tr("Try Again"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(tr("Close Without Saving"), QMessageBox::DestructiveRole);
+    QPushButton *again = box.addButton(tr("&Try Again"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(tr("Close &Without Saving"), QMessageBox::DestructiveRole);
     QPushButton *keep = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(again);
     box.setEscapeButton(keep);

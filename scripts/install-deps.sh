@@ -10,6 +10,7 @@ packages=(
     libbenchmark-dev
     fonts-liberation2
     xvfb xdotool xclip xauth python3 python3-xlib imagemagick
+    strace util-linux binutils
 )
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)

@@ -5,6 +5,7 @@ program), starts it there from another current folder with a private settings fo
 its window by title and process id.
 """
 
+import errno
 import os
 import shutil
 import subprocess
@@ -61,13 +62,30 @@ class OstraneTestCase(unittest.TestCase):
         shutil.copy2(BINARY, os.path.join(self.folder, "ostrane"))
         self.display = display.Display()
         self.process = None
+        self.processes = []
+        self.mounts = []
 
     def tearDown(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        for process in self.processes:
+            stop(process)
+        for mount_point in reversed(self.mounts):
+            subprocess.run(["umount", "-l", mount_point], capture_output=True)
         self.display.close()
         shutil.rmtree(self.work, ignore_errors=True)
+
+    def mount_small_disk(self, folder, size):
+        """Mounts a tmpfs of `size` on `folder` for the test's life; skips without root."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to mount a small tmpfs")
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder], capture_output=True)
+        if result.returncode != 0:
+            self.skipTest(f"mounting a tmpfs is not allowed here: {result.stderr.decode(errors='replace')}")
+        self.mounts.append(folder)
+
+    def put_program_on_small_disk(self, size="32m"):
+        """The program folder becomes a tmpfs holding the program (without its debug symbols)."""
+        self.mount_small_disk(self.folder, size)
+        subprocess.run(["strip", "--strip-debug", "-o", os.path.join(self.folder, "ostrane"), BINARY], check=True)
 
     @property
     def list_path(self):
@@ -90,29 +108,40 @@ class OstraneTestCase(unittest.TestCase):
         self.launch()
         return self.find_window("Ostrane")
 
-    def launch(self):
-        """Starts the program without waiting: it may first show a message box."""
-        env = dict(os.environ)
-        env.pop("QT_QPA_PLATFORM", None)
-        env["XDG_CONFIG_HOME"] = self.config
-        self.process = subprocess.Popen(
-            [os.path.join(self.folder, "ostrane")],
+    def launch(self, prefix=(), env=None):
+        """Starts the program without waiting: it may first show a message box. `prefix` runs it
+        under another program (strace, setpriv, prlimit); `env` adds to its environment."""
+        self.process = self.spawn(prefix, env)
+        return self.process
+
+    def spawn(self, prefix=(), env=None):
+        """Starts another copy of the program in the same folder and returns it."""
+        environment = dict(os.environ)
+        environment.pop("QT_QPA_PLATFORM", None)
+        environment["XDG_CONFIG_HOME"] = self.config
+        environment.update(env or {})
+        process = subprocess.Popen(
+            [*prefix, os.path.join(self.folder, "ostrane")],
             cwd=self.work,  # not the program folder: files must still land beside the program
-            env=env,
-            stdout=subprocess.PIPE,
+            env=environment,
+            stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE,
         )
+        self.processes.append(process)
+        return process
 
-    def find_window(self, title, timeout=15.0):
+    def find_window(self, title, timeout=15.0, process=None):
+        process = process or self.process
         net_wm_pid = self.display.intern_atom("_NET_WM_PID")
         net_wm_name = self.display.intern_atom("_NET_WM_NAME")
         utf8 = self.display.intern_atom("UTF8_STRING")
         root = self.display.screen().root
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                out, err = self.process.communicate()
+            if process.poll() is not None:
+                err = process.stderr.read() if process.stderr else b""
                 self.fail(f"Ostrane ended before showing '{title}': {err.decode(errors='replace')}")
+            pids = process_tree(process.pid)
             for window in root.query_tree().children:
                 try:
                     pid = window.get_full_property(net_wm_pid, Xatom.CARDINAL)
@@ -122,7 +151,7 @@ class OstraneTestCase(unittest.TestCase):
                     continue
                 if (
                     pid
-                    and pid.value[0] == self.process.pid
+                    and pid.value[0] in pids
                     and name
                     and name.value.decode() == title
                     and attributes.map_state == X.IsViewable
@@ -131,11 +160,12 @@ class OstraneTestCase(unittest.TestCase):
             time.sleep(0.05)
         self.fail(f"no window titled '{title}' appeared")
 
-    def answer_message(self, title):
-        """Finds the message box with this exact title and presses its OK button with the keyboard."""
-        box = self.find_window(title)
+    def answer_message(self, title, key="Return", process=None):
+        """Finds the message box with this exact title and answers it with the keyboard: Return
+        presses its default button."""
+        box = self.find_window(title, process=process)
         xdotool("windowfocus", "--sync", box.id)
-        xdotool("key", "Return")
+        xdotool("key", key)
         return box
 
     def request_close(self, window):
@@ -148,12 +178,57 @@ class OstraneTestCase(unittest.TestCase):
         window.send_event(event)
         self.display.flush()
 
-    def wait_for_exit(self, timeout=15.0):
+    def wait_for_exit(self, timeout=15.0, process=None):
+        process = process or self.process
         try:
-            self.process.wait(timeout=timeout)
+            process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             self.fail("Ostrane did not end")
-        return self.process.returncode
+        return process.returncode
+
+
+def fill_disk(folder, leave=0):
+    """Fills the file system of `folder` to the last byte with unbuffered writes, then frees
+    `leave` bytes again. Returns the filler's path: removing it frees the space."""
+    path = os.path.join(folder, "filler")
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    total = 0
+    try:
+        size = 1 << 20
+        while size:
+            try:
+                total += os.write(fd, b"f" * size)
+            except OSError as error:
+                if error.errno != errno.ENOSPC:
+                    raise
+                size //= 2
+        os.ftruncate(fd, total - leave)
+    finally:
+        os.close(fd)
+    return path
+
+
+def stop(process):
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+    if process.stderr:
+        process.stderr.close()
+
+
+def process_tree(pid):
+    """The process and all its descendants (a program run under strace is strace's child)."""
+    pids, pending = set(), [pid]
+    while pending:
+        current = pending.pop()
+        pids.add(current)
+        try:
+            for task in os.listdir(f"/proc/{current}/task"):
+                with open(f"/proc/{current}/task/{task}/children") as f:
+                    pending.extend(int(child) for child in f.read().split())
+        except OSError:
+            pass
+    return pids
 
 
 def twips(value: int) -> int:

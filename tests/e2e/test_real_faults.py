@@ -31,9 +31,9 @@ class RealFaults(OstraneTestCase):
         with open(os.path.join(self.list_path, "inside"), "w") as f:
             f.write("kept")
         self.launch()
-        self.answer_message("Warning!")
-        user = self.unlock(self.find_window("Ostrane"))
-        self.exit_answering(user, "Error!")
+        # Reported, and the program ends without reading or writing anything.
+        self.answer_message("Error!")
+        self.assertEqual(self.wait_for_exit(), 1)
         self.assertTrue(os.path.isdir(self.list_path))
         with open(os.path.join(self.list_path, "inside")) as f:
             self.assertEqual(f.read(), "kept")
@@ -52,7 +52,11 @@ class RealFaults(OstraneTestCase):
             user.type_into("Text1", "New")
             user.type_into("Text2", "entry")
             user.click("Command1")
-            self.exit_answering(user, "Error!")
+            user.focus()
+            user.click("Command4")
+            # The new entry cannot be saved: the user closes without saving.
+            self.answer_message("Error!", "alt+w")
+            self.assertEqual(self.wait_for_exit(), 0)
             self.assertEqual(self.read_list_file(), original)
         finally:
             subprocess.run(["umount", self.folder], capture_output=True)

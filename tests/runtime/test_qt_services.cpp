@@ -299,6 +299,7 @@ void TestQtServices::settingRoundTripsInPrivateFile_data()
 {
     QTest::addColumn<QString>("value");
     QTest::newRow("plain") << "hunter2";
+    QTest::newRow("words and signs") << "N3w pass! (#1) $%&/";
     QTest::newRow("empty") << "";
     QTest::newRow("quotes, separators, spaces") << "  p@ss; w\u00f6rd = \"x\", y  ";
     QTest::newRow("starts with @") << "@Variant(x)";
@@ -348,8 +349,8 @@ void TestQtServices::settingWriteKeepsEverythingElse()
 
     // No such section yet: it is added at the end.
     const SettingKey elsewhere{"OstraneShared", "Other", "Njndox"};
-    QVERIFY(services_.writeSetting(elsewhere, "x").ok());
-    QVERIFY(contentsOf(file).endsWith("list=a, b\r\n\n[Other]\nNjndox=\"x\"\n"));
+    QVERIFY(services_.writeSetting(elsewhere, "x y").ok());
+    QVERIFY(contentsOf(file).endsWith("list=a, b\r\n\n[Other]\nNjndox=x y\n"));
     QCOMPARE(services_.readSetting(key, {}).value, QStringLiteral("new \"one\""));
 }
 
