@@ -44,7 +44,13 @@ std::optional<Unstorable> encodeOrExplain(std::u16string_view entryLine, std::st
         return why;
     };
     for (std::size_t i = 0; i < length; ++i) {
-        const auto code = codepage::fromUnicode(entryLine[i]);
+        const char16_t c = entryLine[i];
+        // ASCII and the upper half of Latin-1 are their own bytes in the code page: no lookup.
+        std::optional<std::uint8_t> code;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+            code = static_cast<std::uint8_t>(c);
+        else
+            code = codepage::fromUnicode(c);
         if (!code)
             return fail({Unstorable::Kind::OutsideCodePage, length, i + 1, characterAt(entryLine, i)});
         const auto stored = static_cast<unsigned char>(*code ^ (i + 1));
