@@ -13,7 +13,14 @@ import unittest
 from ostrane_x11 import Driver, OstraneTestCase, fill_disk, list_file_of, xdotool
 
 ORIGINAL = ["Bank : me : 1", "Mail : you : 2"]
-NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}  # nothing for strace -f to wait on
+# Under strace: no session bus for strace -f to wait on, and no leak check, which cannot run
+# under ptrace in a sanitizer build.
+UNDER_STRACE = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}
+if os.environ.get("ASAN_OPTIONS"):
+    UNDER_STRACE["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
+# An address-space limit, so that reading without bound fails instead of taking the machine's
+# memory; a sanitizer build reserves more address space than any such limit allows.
+MEMORY_LIMIT = [] if os.environ.get("ASAN_OPTIONS") else ["prlimit", "--as=4000000000"]
 
 
 class DataSafety(OstraneTestCase):
@@ -142,7 +149,7 @@ class DataSafety(OstraneTestCase):
         backup_path = os.path.join(self.folder, "Ostrane.bak")
         with open(backup_path, "wb") as f:
             f.write(list_file_of(["Old : backup : 0"]))
-        self.launch(self.strace("fdatasync,fsync:error=EIO"), NO_BUS)
+        self.launch(self.strace("fdatasync,fsync:error=EIO"), UNDER_STRACE)
         user = self.unlock(self.find_window("Ostrane"))
         user.click("Command11")
         user.click("Command9")
@@ -158,7 +165,7 @@ class DataSafety(OstraneTestCase):
     def test_try_again_after_one_failed_sync_saves_everything(self):
         self.write_list_file(list_file_of(ORIGINAL))
         # The first fdatasync is the lock file's at start; the second is the first save's.
-        self.launch(self.strace("fdatasync:error=EIO:when=2"), NO_BUS)
+        self.launch(self.strace("fdatasync:error=EIO:when=2"), UNDER_STRACE)
         user = self.unlock(self.find_window("Ostrane"))
         self.add(user, "New", "u", "pw")
         self.exit(user)
@@ -265,7 +272,7 @@ class DataSafety(OstraneTestCase):
                         f.truncate(1 << 30)
                 before = os.lstat(self.list_path)
                 # Bounded memory: reading a zero device or a gigabyte would fail here, not hang the machine.
-                self.launch(["prlimit", "--as=4000000000"])
+                self.launch(MEMORY_LIMIT)
                 self.answer_message("Error!")
                 self.assertEqual(self.wait_for_exit(), 1)
                 after = os.lstat(self.list_path)
