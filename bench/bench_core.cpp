@@ -2,7 +2,7 @@
 // runs, beside the floor: reading the bytes and undoing the cipher into one buffer, with nothing
 // else done.
 
-#include "bench/list_fixture.h"
+#include "list_fixture.h"
 #include "core/entry_cipher.h"
 #include "core/entry_encoding.h"
 #include "store/list_file_codec.h"

@@ -1,7 +1,7 @@
 // The window's list operations at 1,000 and 32,766 entries, each measured as the user feels it:
 // the handler and the event loop's work for it (layout and painting of the shown window).
 
-#include "bench/list_fixture.h"
+#include "list_fixture.h"
 #include "runtime/recording_services.h"
 #include "window/form1.h"
 #include "window/sorted_list_box.h"

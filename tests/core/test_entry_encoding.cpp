@@ -1,6 +1,5 @@
 #include "core/entry_encoding.h"
 
-#include "store/text_view.h"
 
 #include <QTest>
 
@@ -72,13 +71,13 @@ void TestEntryEncoding::storability()
     QFETCH(int, position);
     QFETCH(uint, character);
 
-    const auto why = whyUnstorable(viewOf(entry));
-    const auto bytes = encodeEntryLine(viewOf(entry));
+    const auto why = whyUnstorable(entry.toStdU16String());
+    const auto bytes = encodeEntryLine(entry.toStdU16String());
     QCOMPARE(bool(bytes), storable);
     QCOMPARE(!why, storable);
     if (storable) {
         QVERIFY(bytes->find('\r') == std::string::npos);
-        QCOMPARE(decodeFileLine(*bytes), std::optional<std::u16string>(viewOf(entry)));
+        QCOMPARE(decodeFileLine(*bytes), std::optional<std::u16string>(entry.toStdU16String()));
         return;
     }
     QCOMPARE(why->kind, kind);

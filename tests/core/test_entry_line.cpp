@@ -1,6 +1,5 @@
 #include "core/entry_line.h"
 
-#include "store/text_view.h"
 
 #include <QTest>
 
@@ -67,7 +66,7 @@ void TestEntryLine::compose()
     QFETCH(QString, password);
     QFETCH(QString, line);
     QFETCH(QString, shownPassword);
-    const std::u16string composed = composeEntryLine(viewOf(program), viewOf(user), viewOf(password));
+    const std::u16string composed = composeEntryLine(program.toStdU16String(), user.toStdU16String(), password.toStdU16String());
     QCOMPARE(QString::fromStdU16String(composed), line);
     QCOMPARE(QString::fromStdU16String(ostrane::lastField(composed, u" ").last), shownPassword);
 }
@@ -131,7 +130,7 @@ void TestEntryLine::lastField()
     QFETCH(QString, separator);
     QFETCH(QString, last);
     QFETCH(QString, rest);
-    const LastField field = ostrane::lastField(viewOf(text), viewOf(separator));
+    const LastField field = ostrane::lastField(text.toStdU16String(), separator.toStdU16String());
     QCOMPARE(QString::fromStdU16String(field.last), last);
     QCOMPARE(QString::fromStdU16String(field.rest), rest);
 }
