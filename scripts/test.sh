@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs the Debian packages, builds with warnings as
-# errors, starts a private X server for the tests that drive the real window, and runs CTest.
+# errors, starts a private X server for the tests that drive the real window, and runs CTest;
+# then runs the tests that need no window once more under a German locale, and lists every test
+# that was skipped, with its reason.
 # With --sanitize, the whole suite runs on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and any report fails the test that caused it.
 set -euo pipefail
@@ -21,6 +23,21 @@ fi
 
 export OSTRANE_ARTIFACTS="$root/artifacts"
 mkdir -p "$OSTRANE_ARTIFACTS"
+skipped="$OSTRANE_ARTIFACTS/skipped.txt"
+rm -f "$skipped"
 
 cd "$build_dir"
-"$root/scripts/with-xvfb.sh" ctest --output-on-failure --no-tests=error -j2
+status=0
+"$root/scripts/with-xvfb.sh" ctest --output-on-failure --no-tests=error -j2 || status=$?
+# Nothing may depend on the user's locale: numbers in messages, sorting, file contents.
+echo "== The tests that need no window, under LANG=de_DE.UTF-8"
+env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure --no-tests=error -j2 -E '^(e2e_|layers_)' ||
+    status=$?
+
+if [ -s "$skipped" ]; then
+    echo "== Skipped tests"
+    cat "$skipped"
+else
+    echo "== No test was skipped"
+fi
+exit $status

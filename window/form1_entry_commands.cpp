@@ -26,11 +26,16 @@ void Form1::Command1_Click()
             QStringLiteral("Error!"), QStringLiteral("Password box is blank please enter a value in both boxes!")));
         return;
     }
-    if (std::size_t(lstMain->ListCount()) >= kMaxEntries) {
-        services_.showMessage(Message::critical(QStringLiteral("Error!"),
-                                                tr("The list already holds %L1 entries, the most a list file can hold. "
-                                                   "Please delete an entry before adding another.")
-                                                    .arg(qulonglong(kMaxEntries))));
+    if (const auto count = std::size_t(lstMain->ListCount()); count >= kMaxEntries) {
+        const auto surplus = qulonglong(count - kMaxEntries + 1);
+        services_.showMessage(Message::critical(
+            QStringLiteral("Error!"),
+            tr("The list holds %L1 entries. A list file can hold at most %L2, so that every program that reads "
+               "it can read it whole; no more can be added. %3")
+                .arg(qulonglong(count))
+                .arg(qulonglong(kMaxEntries))
+                .arg(surplus == 1 ? tr("Please delete an entry before adding another.")
+                                  : tr("Please delete %L1 entries before adding another.").arg(surplus))));
         return;
     }
     varProgram = Text1->text();

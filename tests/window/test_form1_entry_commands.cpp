@@ -31,7 +31,8 @@ private slots:
     void addedEntriesSurviveCloseAndStart();
     void emptyItemShowsEmptyPassword();
     void copyBeforeChoosingCopiesEmptyText();
-    void listIsCappedForOlderVersions();
+    void listIsCapped_data();
+    void listIsCapped();
     void windowCipherMatchesTheFile();
 };
 
@@ -296,28 +297,39 @@ void TestForm1EntryCommands::copyBeforeChoosingCopiesEmptyText()
     QCOMPARE(services.clipboard, QString());
 }
 
-void TestForm1EntryCommands::listIsCappedForOlderVersions()
+void TestForm1EntryCommands::listIsCapped_data()
 {
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<QString>("toDelete");
+    QTest::newRow("at the cap") << 32766 << "delete an entry";
+    QTest::newRow("a file written elsewhere, over the cap")
+        << 40000 << "delete " + QLocale().toString(7235) + " entries";
+}
+
+void TestForm1EntryCommands::listIsCapped()
+{
+    QFETCH(int, loaded);
+    QFETCH(QString, toDelete);
     QStringList entries;
-    for (int i = 0; i < 32766; ++i)
+    for (int i = 0; i < loaded; ++i)
         entries.append(QStringLiteral("entry %1 : u : p").arg(i, 5, 10, QLatin1Char('0')));
     RecordingServices services;
     services.files.insert(kListPath, listFileOf(entries));
     Form1 form(services);
     showUnlocked(form);
-    QCOMPARE(form.lstMain->ListCount(), 32766);
+    QCOMPARE(form.lstMain->ListCount(), loaded);
     addEntry(form, "one", "too", "many");
-    QCOMPARE(form.lstMain->ListCount(), 32766);
-    QCOMPARE(services.messages.size(), 1);
-    QCOMPARE(services.messages.first().title, QStringLiteral("Error!"));
-    QVERIFY(services.messages.first().text.contains(QStringLiteral("32,766")));
+    QCOMPARE(form.lstMain->ListCount(), loaded);
+    // The numbers as the user's locale writes them.
+    formdriving::verifyOneError(services, {"holds " + QLocale().toString(loaded), QLocale().toString(32766), toDelete});
     QCOMPARE(form.Text1->text(), QStringLiteral("one"));
 
+    // One entry deleted at the cap makes room for one.
     clickItem(form, 0);
     QTest::mouseClick(form.Command2, Qt::LeftButton);
     addEntry(form, "one", "too", "many");
-    QCOMPARE(form.lstMain->ListCount(), 32766);
-    QCOMPARE(services.messages.size(), 1);
+    QCOMPARE(form.lstMain->ListCount(), loaded == 32766 ? loaded : loaded - 1);
+    QCOMPARE(services.messages.size(), loaded == 32766 ? 1 : 2);
 }
 
 void TestForm1EntryCommands::windowCipherMatchesTheFile()
