@@ -1,5 +1,6 @@
 #include "runtime/qt_services.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -110,6 +111,9 @@ bool makeNonFile(const QString &kind, const QString &path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ostrane::Message)
+Q_DECLARE_METATYPE(ostrane::SaveFailureChoice)
+
 class TestQtServices : public QObject {
     Q_OBJECT
 private slots:
@@ -133,7 +137,10 @@ private slots:
     void unreadableSettingsAreReported();
     void secondLockOnAFolderFails();
     void clipboardHoldsSecretText();
+    void messageBoxTitleIsExact_data();
     void messageBoxTitleIsExact();
+    void failedSaveQuestionDefaultsToTryAgain_data();
+    void failedSaveQuestionDefaultsToTryAgain();
 
 private:
     QTemporaryDir config_;
@@ -427,20 +434,68 @@ void TestQtServices::clipboardHoldsSecretText()
     QCOMPARE(data->data("x-kde-passwordManagerHint"), QByteArray("secret"));
 }
 
+void TestQtServices::messageBoxTitleIsExact_data()
+{
+    QTest::addColumn<Message>("message");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::newRow("critical") << Message::critical("Error!", "text") << QMessageBox::Critical;
+    QTest::newRow("exclamation") << Message::exclamation("Wrong Password", "text") << QMessageBox::Warning;
+    QTest::newRow("information") << Message::information("Success!", "text") << QMessageBox::Information;
+}
+
 void TestQtServices::messageBoxTitleIsExact()
 {
+    QFETCH(Message, message);
+    QFETCH(QMessageBox::Icon, icon);
     QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         title = box->windowTitle();
-        icon = box->icon();
+        text = box->text();
+        shown = box->icon();
         box->accept();
     });
-    services_.showMessage(Message::exclamation("Wrong Password", "text"));
-    QCOMPARE(title, QStringLiteral("Wrong Password"));
-    QCOMPARE(icon, QMessageBox::Warning);
+    services_.showMessage(message);
+    QCOMPARE(title, message.title);
+    QCOMPARE(text, message.text);
+    QCOMPARE(shown, icon);
+}
+
+void TestQtServices::failedSaveQuestionDefaultsToTryAgain_data()
+{
+    QTest::addColumn<QString>("answer"); // a key, or the caption of the button clicked
+    QTest::addColumn<SaveFailureChoice>("choice");
+    QTest::newRow("Return") << "Return" << SaveFailureChoice::TryAgain;
+    QTest::newRow("Escape") << "Escape" << SaveFailureChoice::KeepOpen;
+    QTest::newRow("Close Without Saving") << "Close &Without Saving" << SaveFailureChoice::CloseWithoutSaving;
+}
+
+void TestQtServices::failedSaveQuestionDefaultsToTryAgain()
+{
+    QFETCH(QString, answer);
+    QFETCH(SaveFailureChoice, choice);
+    QString title;
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        shown = box->icon();
+        if (answer == "Return" || answer == "Escape") {
+            QTest::keyClick(box, answer == "Return" ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                button->click();
+        }
+    });
+    QCOMPARE(services_.askAfterFailedSave("The list file could not be saved."), choice);
+    QCOMPARE(title, QStringLiteral("Error!"));
+    QCOMPARE(shown, QMessageBox::Critical);
 }
 
 QTEST_MAIN(TestQtServices)

@@ -288,6 +288,10 @@ void TestForm1Appearance::emailSupportOpensTheMailProgram()
     QCOMPARE(form.HLink1->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(form.HLink1, Qt::LeftButton);
     QCOMPARE(services.openedUrls, QList<QUrl>{QUrl("mailto:support@ostrane.example")});
+    // A press that leaves the link before its release changes nothing, as with any button.
+    QTest::mousePress(form.HLink1, Qt::LeftButton);
+    QTest::mouseRelease(form.HLink1, Qt::LeftButton, {}, QPoint(-5, -5));
+    QCOMPARE(services.openedUrls.size(), 1);
     form.HLink1->setFocus();
     QTest::keyClick(form.HLink1, Qt::Key_Return);
     QCOMPARE(services.openedUrls.size(), 2);

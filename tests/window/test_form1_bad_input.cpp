@@ -15,6 +15,7 @@ class TestForm1BadInput : public QObject {
 private slots:
     void pastedTextIsRefusedOrKeptExactly_data();
     void pastedTextIsRefusedOrKeptExactly();
+    void unstorableEntryInTheListIsNamedAtSave();
 };
 
 void TestForm1BadInput::pastedTextIsRefusedOrKeptExactly_data()
@@ -71,6 +72,23 @@ void TestForm1BadInput::pastedTextIsRefusedOrKeptExactly()
     Form1 again(services);
     QCOMPARE(again.lstMain->items(), QStringList{added});
     QVERIFY(services.messages.isEmpty());
+}
+
+// Should an entry the list file cannot hold reach the list by a road other than "Add", the save
+// refuses the whole list file rather than write part of it, and names the entry.
+void TestForm1BadInput::unstorableEntryInTheListIsNamedAtSave()
+{
+    const QString path = ostrane::RecordingServices::path("Ostrane.dat");
+    ostrane::RecordingServices services;
+    services.files.insert(path, "\r\n");
+    ostrane::Form1 form(services);
+    form.lstMain->AddItem(QStringLiteral("Chinese \u4E2D : me : pw"));
+    form.close();
+    QCOMPARE(services.saveFailureQuestions.size(), 1);
+    const QString question = services.saveFailureQuestions.first();
+    QVERIFY2(question.contains(path) && question.contains(QStringLiteral("entry 1 (\"Chinese \u4E2D : me : pw\")")),
+             qPrintable(question));
+    QCOMPARE(services.files.value(path), QByteArray("\r\n"));
 }
 
 QTEST_MAIN(TestForm1BadInput)
