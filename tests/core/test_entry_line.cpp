@@ -1,5 +1,5 @@
 #include "core/entry_line.h"
-
+#include "support/entry_line_cases.h"
 
 #include <QTest>
 
@@ -16,47 +16,7 @@ private slots:
 
 void TestEntryLine::compose_data()
 {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("shownPassword");
-
-    QTest::newRow("three fields") << "Mail"
-                                  << "admin"
-                                  << "s3cret"
-                                  << "Mail : admin : s3cret"
-                                  << "s3cret";
-    QTest::newRow("empty user name") << "Mail"
-                                     << ""
-                                     << "pw"
-                                     << "Mail :  : pw"
-                                     << "pw";
-    QTest::newRow("password of two words") << "Bank"
-                                           << "me"
-                                           << "open sesame"
-                                           << "Bank : me : open sesame"
-                                           << "sesame";
-    QTest::newRow("password ending in a space") << "Bank"
-                                                << "me"
-                                                << "pw "
-                                                << "Bank : me : pw "
-                                                << "";
-    QTest::newRow("spaces and separators in other fields") << "My : Mail box"
-                                                           << "a b : c"
-                                                           << "pw"
-                                                           << "My : Mail box : a b : c : pw"
-                                                           << "pw";
-    QTest::newRow("password holding the separator") << "A"
-                                                    << "u"
-                                                    << "x : y"
-                                                    << "A : u : x : y"
-                                                    << "y";
-    QTest::newRow("nothing typed in the fields") << ""
-                                                 << ""
-                                                 << ""
-                                                 << " :  : "
-                                                 << "";
+    entrylinecases::addRows(true);
 }
 
 void TestEntryLine::compose()
@@ -65,10 +25,11 @@ void TestEntryLine::compose()
     QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(QString, line);
-    QFETCH(QString, shownPassword);
-    const std::u16string composed = composeEntryLine(program.toStdU16String(), user.toStdU16String(), password.toStdU16String());
+    QFETCH(QString, shown);
+    const std::u16string composed =
+        composeEntryLine(program.toStdU16String(), user.toStdU16String(), password.toStdU16String());
     QCOMPARE(QString::fromStdU16String(composed), line);
-    QCOMPARE(QString::fromStdU16String(ostrane::lastField(composed, u" ").last), shownPassword);
+    QCOMPARE(QString::fromStdU16String(ostrane::lastField(composed, u" ").last), shown);
 }
 
 void TestEntryLine::lastField_data()

@@ -1,4 +1,5 @@
 #include "runtime/recording_services.h"
+#include "support/entry_line_cases.h"
 #include "support/form_driving.h"
 #include "support/stored_line.h"
 
@@ -76,31 +77,7 @@ void TestForm1EntryCommands::blankFieldsAreRefused()
 
 void TestForm1EntryCommands::addChooseCopy_data()
 {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("three fields") << "Mail"
-                                  << "admin"
-                                  << "s3cret"
-                                  << "Mail : admin : s3cret"
-                                  << "s3cret";
-    QTest::newRow("empty user name") << "Mail"
-                                     << ""
-                                     << "pw"
-                                     << "Mail :  : pw"
-                                     << "pw";
-    QTest::newRow("password with a space") << "Bank"
-                                           << "me"
-                                           << "open sesame"
-                                           << "Bank : me : open sesame"
-                                           << "sesame";
-    QTest::newRow("password ending in a space") << "Bank"
-                                                << "me"
-                                                << "pw "
-                                                << "Bank : me : pw "
-                                                << "";
+    entrylinecases::addRows(false);
 }
 
 void TestForm1EntryCommands::addChooseCopy()
@@ -112,12 +89,12 @@ void TestForm1EntryCommands::addChooseCopy()
     QFETCH(QString, shown);
 
     RecordingServices services;
-    services.files.insert(kListPath, listFileOf({"aaa : first : 1", "zzz : last : 2"}));
+    services.files.insert(kListPath, listFileOf({"0 first : a : 1", "zzz : last : 2"}));
     Form1 form(services);
     showUnlocked(form);
     addEntry(form, program, user, password);
     QVERIFY(services.messages.isEmpty());
-    QCOMPARE(form.lstMain->items(), QStringList({"aaa : first : 1", line, "zzz : last : 2"}));
+    QCOMPARE(form.lstMain->items(), QStringList({"0 first : a : 1", line, "zzz : last : 2"}));
     QCOMPARE(form.lstMain->ListIndex(), -1);
     QCOMPARE(form.varProgram.toString(), program);
     QCOMPARE(form.varUser.toString(), user);
