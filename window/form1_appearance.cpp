@@ -16,9 +16,9 @@ namespace ostrane {
 
 namespace {
 
-// The design's face is a small bitmap sans-serif; Liberation Sans is the nearest scalable one
-// (scripts/install-deps.sh installs it), with any sans-serif face as the fallback.
-QFont designFont(qreal pointSize, int weight = QFont::Normal)
+// Captions are set in a small sans-serif: Liberation Sans (scripts/install-deps.sh installs it),
+// with any sans-serif face as the fallback.
+QFont captionFont(qreal pointSize, int weight = QFont::Normal)
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
@@ -27,7 +27,7 @@ QFont designFont(qreal pointSize, int weight = QFont::Normal)
     return font;
 }
 
-// The design's system colours, taken from the palette role that plays the same part. Qt has no
+// The window's system colours, each taken from the palette role that plays that part. Qt has no
 // role for menu text; menus draw their text in WindowText.
 struct SystemColours {
     QColor buttonText;
@@ -74,15 +74,15 @@ void colourBox(TextBox *box, const QColor &background, const QColor &text)
 
 QFont Form1::windowFont()
 {
-    return designFont(8.25);
+    return captionFont(8.25);
 }
 
 void Form1::applyAppearance()
 {
-    Command8->setFont(designFont(12, QFont::Bold));
-    Command7->setFont(designFont(12));
-    Label6->setFont(designFont(13.5));
-    QFont underlined = designFont(8.25);
+    Command8->setFont(captionFont(12, QFont::Bold));
+    Command7->setFont(captionFont(12));
+    Label6->setFont(captionFont(13.5));
+    QFont underlined = captionFont(8.25);
     underlined.setUnderline(true);
     HLink1->setFont(underlined);
 

@@ -8,7 +8,7 @@ namespace ostrane {
 
 namespace {
 
-// The platform style draws masked text with its own dot; the design masks with "*".
+// The platform style draws masked text with its own dot; Ostrane masks with "*".
 class AsteriskMaskStyle final : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,

@@ -4,7 +4,7 @@
 
 namespace ostrane {
 
-// The design measures the window in twips: 1/1440 inch, 15 to a pixel at 96 dots per inch. Qt's
+// The window's layout is measured in twips: 1/1440 inch, 15 to a pixel at 96 dots per inch. Qt's
 // logical pixels are 96-dpi pixels scaled as one piece on denser screens.
 constexpr int kTwipsPerPixel = 15;
 

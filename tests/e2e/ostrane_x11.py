@@ -232,7 +232,7 @@ def process_tree(pid):
 
 
 def twips(value: int) -> int:
-    """Window positions are designed in twips, 15 to a pixel."""
+    """Window positions are given in twips, 15 to a pixel."""
     return value // 15
 
 
