@@ -10,7 +10,7 @@ namespace benchfixture {
 inline std::vector<std::u16string> entryLines(int count)
 {
     std::vector<std::u16string> lines;
-    lines.reserve(count);
+    lines.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         std::string line = "Program " + std::to_string(100000 + i) + " : user" + std::to_string(i % 97) +
                            "@example.org : Pa55-word-" + std::to_string(i * 7919 % 100000);

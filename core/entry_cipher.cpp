@@ -8,7 +8,7 @@ std::optional<std::string> cryptText(std::string_view codes)
         return std::nullopt;
     std::string result(codes);
     for (std::size_t i = 0; i < result.size(); ++i)
-        result[i] = static_cast<char>(static_cast<unsigned char>(result[i]) ^ (i + 1));
+        result[i] = static_cast<char>(cipheredCode(static_cast<unsigned char>(result[i]), i));
     return result;
 }
 

@@ -53,7 +53,7 @@ std::optional<Unstorable> encodeOrExplain(std::u16string_view entryLine, std::st
             code = codepage::fromUnicode(c);
         if (!code)
             return fail({Unstorable::Kind::OutsideCodePage, length, i + 1, characterAt(entryLine, i)});
-        const auto stored = static_cast<unsigned char>(*code ^ (i + 1));
+        const unsigned char stored = cipheredCode(*code, i);
         if (stored == kLineEnd)
             return fail({Unstorable::Kind::LineEnd, length, i + 1, entryLine[i]});
         if (out)
@@ -85,7 +85,7 @@ bool appendEncodedEntryLine(std::u16string_view entryLine, std::string &out)
 void decodeFileLineInto(std::string_view line, char16_t *out)
 {
     for (std::size_t i = 0; i < line.size(); ++i)
-        out[i] = codepage::toUnicode(static_cast<std::uint8_t>(static_cast<unsigned char>(line[i]) ^ (i + 1)));
+        out[i] = codepage::toUnicode(cipheredCode(static_cast<unsigned char>(line[i]), i));
 }
 
 std::optional<std::u16string> decodeFileLine(std::string_view line)

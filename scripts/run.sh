@@ -5,11 +5,12 @@
 # replaced. A desktop entry and the icon are installed too.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-install_dir="${XDG_DATA_HOME:-$HOME/.local/share}/ostrane"
 
 "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DOSTRANE_TESTS=OFF
 
+# install.sh decides where the program goes, and says so.
 program=$("$root/scripts/install.sh" "$root/build/release/ostrane")
+install_dir=$(dirname "$program")
 echo "Ostrane is installed in $install_dir"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -87,7 +87,7 @@ bool Form1::focusNextPrevChild(bool next)
 QString Form1::CryptText(const QString &text)
 {
     std::string codes;
-    codes.reserve(text.size());
+    codes.reserve(std::size_t(text.size()));
     for (const QChar c : text) {
         const auto code = codepage::fromUnicode(c.unicode());
         if (!code)

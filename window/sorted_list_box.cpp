@@ -10,7 +10,7 @@ class EntryListModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : items_.size(); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(items_.size()); }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -133,7 +133,7 @@ void SortedListBox::Clear()
 
 int SortedListBox::ListCount() const
 {
-    return model_->items().size();
+    return int(model_->items().size());
 }
 
 QString SortedListBox::List(int index) const
