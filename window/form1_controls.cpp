@@ -158,9 +158,11 @@ void Form1::setTabOrder()
         Frame2, Label6,   Command8, Color_fade1, Text6,    Text7,    Text8,     Text9,    txtEncrypted,
         Text10, Command3, Text11,   Command11,   Frame3,   Command9, Command10,
     };
+    // Every control that can hold the focus takes its place, the header boxes too: Tab never stops
+    // on them, but from one that was clicked it goes on to the next control in this order.
     QWidget *previous = nullptr;
     for (QWidget *control : order) {
-        if (!(control->focusPolicy() & Qt::TabFocus))
+        if (control->focusPolicy() == Qt::NoFocus)
             continue;
         if (previous)
             QWidget::setTabOrder(previous, control);

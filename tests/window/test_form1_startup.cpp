@@ -187,6 +187,13 @@ void TestForm1Startup::tabOrder()
     QCOMPARE(walk(form.lstMain, 12),
              QStringList({"lstMain", "Text1", "Text2", "Command1", "Command2", "Command4", "Picture1", "Command5",
                           "Text9", "Text10", "Command3", "Command11", "lstMain"}));
+
+    // A header box takes the focus when clicked, though Tab never stops there; Tab then goes on
+    // from the header's own place in the order.
+    const QList<std::pair<QWidget *, QString>> headers = {
+        {form.Text6, "Text9"}, {form.Text7, "Text9"}, {form.Text8, "Text9"}, {form.Text11, "Command11"}};
+    for (const auto &[header, next] : headers)
+        QCOMPARE(walk(header, 1), QStringList({header->objectName(), next}));
 }
 
 void TestForm1Startup::firstRun()
