@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QProxyStyle>
 
+#include <limits>
+
 namespace ostrane {
 
 namespace {
@@ -32,7 +34,11 @@ QStyle *asteriskMaskStyle()
 
 } // namespace
 
-TextBox::TextBox(QWidget *parent) : QLineEdit(parent) {}
+TextBox::TextBox(QWidget *parent) : QLineEdit(parent)
+{
+    // No text box limits its text: a master password of any length is kept whole.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 void TextBox::setPasswordChar(const QString &mask)
 {

@@ -4,8 +4,8 @@
 
 namespace ostrane {
 
-// A one-line text box whose input can be masked: PasswordChar is "*" to show every character as
-// "*", or "" to show the text in clear.
+// A one-line text box without a length limit whose input can be masked: PasswordChar is "*" to
+// show every character as "*", or "" to show the text in clear.
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:

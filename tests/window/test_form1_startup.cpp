@@ -47,6 +47,7 @@ private slots:
     void loadThenUnloadWritesTheSameBytes();
     void listIsSortedIgnoringCase();
     void masterPasswordStoredAtUnload();
+    void noTextBoxCutsItsText();
     void exitAndCloseRequestBothUnload_data();
     void exitAndCloseRequestBothUnload();
     void unloadWritesOnce();
@@ -248,6 +249,30 @@ void TestForm1Startup::masterPasswordStoredAtUnload()
         form.close();
     }
     QCOMPARE(services.settings.value(kSetting), QStringLiteral("new one"));
+}
+
+void TestForm1Startup::noTextBoxCutsItsText()
+{
+    const QString longPassword(40000, QLatin1Char('p'));
+    RecordingServices services;
+    services.settings.insert(kSetting, longPassword);
+    {
+        Form1 form(services);
+        QCOMPARE(form.Text3->text(), longPassword);
+        form.show();
+        for (TextBox *box : form.findChildren<TextBox *>()) {
+            const QString typed = box->text() + QString(40000, QLatin1Char('x'));
+            box->setText(typed);
+            QCOMPARE(box->text(), typed);
+            box->setText(box == form.Text3 ? longPassword : QString());
+        }
+        // A password that matches only the first 32,767 characters is wrong.
+        form.Text5->setText(longPassword.left(32767));
+        QTest::mouseClick(form.Command8, Qt::LeftButton);
+        QVERIFY(form.isUnloaded());
+    }
+    QCOMPARE(services.messages.first().title, QStringLiteral("Wrong Password"));
+    QCOMPARE(services.settings.value(kSetting), longPassword);
 }
 
 void TestForm1Startup::exitAndCloseRequestBothUnload_data()
