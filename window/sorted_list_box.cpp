@@ -1,6 +1,7 @@
 #include "window/sorted_list_box.h"
 
 #include <QAbstractListModel>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -79,7 +80,6 @@ SortedListBox::SortedListBox(QWidget *parent) : QListView(parent), model_(new En
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideNone);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SortedListBox::onSelectionChanged);
-    connect(this, &QAbstractItemView::clicked, this, &SortedListBox::Click);
 }
 
 // Qt's case-insensitive comparison folds every character through the Unicode tables. Entry lines
@@ -154,11 +154,27 @@ const QStringList &SortedListBox::items() const
 
 void SortedListBox::mousePressEvent(QMouseEvent *event)
 {
-    // A press that selects an item is answered by the click that follows it, so the handler runs
-    // once per click, also when the chosen item is chosen again.
+    // The press itself chooses: where the button is released does not matter, so the highlight,
+    // ListIndex and the handler always agree. Click is raised once per press on an item, also
+    // when that item was chosen already.
     mousePressing_ = true;
     QListView::mousePressEvent(event);
     mousePressing_ = false;
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (pressed.isValid() && pressed.row() == ListIndex())
+        emit Click();
+}
+
+QItemSelectionModel::SelectionFlags SortedListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // Nothing unselects the chosen item: not a Ctrl+click or Ctrl+Space on it, nor a click beside
+    // the items.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::ClearAndSelect;
+    return flags;
 }
 
 void SortedListBox::onSelectionChanged()

@@ -9,8 +9,8 @@ class EntryListModel;
 
 // A list box that keeps its items sorted: an added item takes its place in ascending order of
 // the item texts with letter case ignored (Unicode case folding, the same on every machine), after
-// any item equal to it but for case. One item at a time can be selected; the operations carry the
-// names the handlers use.
+// any item equal to it but for case. One item at a time can be selected, and once chosen one stays
+// chosen until it is removed or the list cleared; the operations carry the names the handlers use.
 class SortedListBox : public QListView {
     Q_OBJECT
 public:
@@ -36,11 +36,14 @@ public:
     static bool sortsBefore(const QString &a, const QString &b);
 
 signals:
-    // The user chose an item with the mouse or the keyboard.
+    // The user chose an item with the mouse or the keyboard: once per press on an item (also on
+    // the item already chosen), and whenever the keys or a drag choose another.
     void Click();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 
 private:
     void onSelectionChanged();

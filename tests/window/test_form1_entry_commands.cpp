@@ -24,6 +24,8 @@ private slots:
     void addChooseCopy_data();
     void addChooseCopy();
     void keyboardChoosesToo();
+    void everyMouseChoiceShowsWhatIsChosen_data();
+    void everyMouseChoiceShowsWhatIsChosen();
     void deleteRemovesTheChosenEntry();
     void deleteWithNothingChosenDoesNothing();
     void deleteButtonFollowsTheChoice();
@@ -124,6 +126,64 @@ void TestForm1EntryCommands::keyboardChoosesToo()
     QTest::keyClick(form.lstMain, Qt::Key_Down);
     QCOMPARE(form.lstMain->ListIndex(), 1);
     QCOMPARE(form.Text10->text(), QStringLiteral("two"));
+}
+
+void TestForm1EntryCommands::everyMouseChoiceShowsWhatIsChosen_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("clicks"); // how often the list's Click ran for the gesture
+    QTest::addColumn<int>("chosen"); // the entry chosen afterwards
+    QTest::newRow("click") << "click" << 1 << 2;
+    QTest::newRow("click the chosen entry again") << "click again" << 1 << 1;
+    QTest::newRow("press, leave the list, release") << "drag out" << 1 << 2;
+    QTest::newRow("Ctrl+click the chosen entry") << "ctrl click" << 1 << 1;
+    QTest::newRow("click below the entries") << "click below" << 0 << 1;
+    QTest::newRow("Ctrl+Space on the chosen entry") << "ctrl space" << 0 << 1;
+}
+
+// The highlight, ListIndex, the password shown and what "Delete" removes always agree, and the
+// list's Click runs once for each mouse choice.
+void TestForm1EntryCommands::everyMouseChoiceShowsWhatIsChosen()
+{
+    QFETCH(QString, gesture);
+    QFETCH(int, clicks);
+    QFETCH(int, chosen);
+    const QStringList entries = {"a : u : one", "b : u : two", "c : u : three"};
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf(entries));
+    Form1 form(services);
+    showUnlocked(form);
+    clickItem(form, 1);
+    int raised = 0;
+    connect(form.lstMain, &SortedListBox::Click, [&] { ++raised; });
+
+    SortedListBox *list = form.lstMain;
+    const auto centreOf = [&](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    if (gesture == "click") {
+        clickItem(form, 2);
+    } else if (gesture == "click again") {
+        clickItem(form, 1);
+    } else if (gesture == "drag out") {
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centreOf(2));
+        QTest::mouseMove(list->viewport(), QPoint(list->viewport()->width() + 40, centreOf(2).y()));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {},
+                            QPoint(list->viewport()->width() + 40, centreOf(2).y()));
+    } else if (gesture == "ctrl click") {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(1));
+    } else if (gesture == "click below") {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 5));
+    } else if (gesture == "ctrl space") {
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    }
+    QCOMPARE(raised, clicks);
+    QCOMPARE(list->ListIndex(), chosen);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(form.Text10->text(), entries[chosen].section(' ', -1));
+    QVERIFY(form.Command2->isEnabled());
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QStringList left = entries;
+    left.removeAt(chosen);
+    QCOMPARE(list->items(), left);
 }
 
 void TestForm1EntryCommands::deleteRemovesTheChosenEntry()
