@@ -1,15 +1,24 @@
 #include "window/hyper_link.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
+
+#include "window/pictures/pointing-hand-32.xpm"
 
 namespace ostrane {
 
 HyperLink::HyperLink(QWidget *parent) : QLabel(parent)
 {
-    setCursor(Qt::PointingHandCursor);
+    setCursor(pointingHand());
     setFocusPolicy(Qt::TabFocus);
     setAlignment(Qt::AlignCenter);
+}
+
+QCursor HyperLink::pointingHand()
+{
+    return QCursor(QPixmap(pointing_hand_32), kHotSpot.x(), kHotSpot.y());
 }
 
 void HyperLink::mouseReleaseEvent(QMouseEvent *event)

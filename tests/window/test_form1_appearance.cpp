@@ -285,7 +285,17 @@ void TestForm1Appearance::emailSupportOpensTheMailProgram()
     Form1 form(services);
     showUnlocked(form);
     form.Command5_Click();
-    QCOMPARE(form.HLink1->cursor().shape(), Qt::PointingHandCursor);
+    // The link's own pointing hand, not the desktop's: 32 x 32, hot spot at the fingertip, which is
+    // drawn there, and transparent around the hand.
+    const QCursor pointer = form.HLink1->cursor();
+    QCOMPARE(pointer.shape(), Qt::BitmapCursor);
+    QCOMPARE(pointer.hotSpot(), HyperLink::kHotSpot);
+    const QImage hand = pointer.pixmap().toImage();
+    QCOMPARE(hand.size(), QSize(32, 32));
+    QCOMPARE(hand.pixelColor(HyperLink::kHotSpot), QColor(Qt::white));
+    QCOMPARE(hand.pixelColor(HyperLink::kHotSpot - QPoint(0, 1)), QColor(Qt::black));
+    QCOMPARE(hand.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(hand.pixelColor(31, 31).alpha(), 0);
     QTest::mouseClick(form.HLink1, Qt::LeftButton);
     QCOMPARE(services.openedUrls, QList<QUrl>{QUrl("mailto:support@ostrane.example")});
     // A press that leaves the link before its release changes nothing, as with any button.
