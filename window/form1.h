@@ -144,6 +144,8 @@ private:
     void refuseToStart(const QString &why);
     bool saveAtUnload();
     void applyAppearance();
+    void describeForScreenReaders();
+    void describeMaskToggle();
     void openLink(const QUrl &url);
     void setStackingOrder();
     void setTabOrder();

@@ -131,6 +131,7 @@ void Form1::createControls()
     setStackingOrder();
     setTabOrder();
     applyAppearance();
+    describeForScreenReaders();
     Text5->setFocus();
 }
 

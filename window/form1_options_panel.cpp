@@ -37,6 +37,7 @@ void Form1::Command7_Click()
         Text3->setPasswordChar(QStringLiteral("*"));
         Command7->setText(QStringLiteral("a"));
     }
+    describeMaskToggle();
 }
 
 } // namespace ostrane

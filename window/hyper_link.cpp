@@ -1,5 +1,7 @@
 #include "window/hyper_link.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,8 +11,42 @@
 
 namespace ostrane {
 
+namespace {
+
+// A screen reader knows the link as a link, named by its caption, that can be pressed.
+class HyperLinkAccessible final : public QAccessibleWidget {
+public:
+    explicit HyperLinkAccessible(HyperLink *link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString text = QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name && text.isEmpty() ? link()->text() : text;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            emit link()->activated(link()->url);
+    }
+
+private:
+    HyperLink *link() const { return static_cast<HyperLink *>(widget()); }
+};
+
+QAccessibleInterface *accessibleHyperLink(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(HyperLink::staticMetaObject.className()))
+        return new HyperLinkAccessible(static_cast<HyperLink *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 HyperLink::HyperLink(QWidget *parent) : QLabel(parent)
 {
+    static const bool describedAsLink = (QAccessible::installFactory(accessibleHyperLink), true);
+    Q_UNUSED(describedAsLink);
     setCursor(pointingHand());
     setFocusPolicy(Qt::TabFocus);
     setAlignment(Qt::AlignCenter);

@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QCursor>
-#include <QPoint>
 #include <QLabel>
+#include <QPoint>
 #include <QUrl>
 
 namespace ostrane {

@@ -140,6 +140,8 @@ void TestForm1Startup::controls()
         QVERIFY(!button->isDefault() && !button->autoDefault());
     } else if (auto *label = qobject_cast<QLabel *>(control)) {
         shownText = label->text();
+    } else if (qobject_cast<SortedListBox *>(control)) {
+        shownText = QString(); // a list shows no caption of its own
     } else if (auto *frame = qobject_cast<QFrame *>(control)) {
         shownText = frame->accessibleName();
     }
