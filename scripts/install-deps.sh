@@ -11,6 +11,7 @@ packages=(
     fonts-liberation2
     xvfb xdotool xclip xauth python3 python3-xlib imagemagick
     strace util-linux binutils
+    at-spi2-core dbus-daemon dbus-x11 python3-pyatspi
 )
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)
