@@ -297,6 +297,21 @@ class Driver:
         xdotool("key", *keys)
         time.sleep(0.1)
 
+    def unlock(self, password=""):
+        """Types the master password on the login screen (none on a first run) and presses
+        "UnLock"; returns the driver."""
+        if password:
+            self.type_into("Text5", password)
+        self.focus()
+        self.click("Command8")
+        return self
+
+    def add_entry(self, program, name, password):
+        self.type_into("Text1", program)
+        self.type_into("Text9", name)
+        self.type_into("Text2", password)
+        self.click("Command1")
+
 
 def clipboard(selection_target=None) -> bytes:
     args = ["xclip", "-o", "-selection", "clipboard"]

@@ -24,20 +24,6 @@ MEMORY_LIMIT = [] if os.environ.get("ASAN_OPTIONS") else ["prlimit", "--as=40000
 
 
 class DataSafety(OstraneTestCase):
-    def unlock(self, window, password=""):
-        user = Driver(window)
-        if password:
-            user.type_into("Text5", password)
-        user.focus()
-        user.click("Command8")
-        return user
-
-    def add(self, user, program, name, password):
-        user.type_into("Text1", program)
-        user.type_into("Text9", name)
-        user.type_into("Text2", password)
-        user.click("Command1")
-
     def replace_text(self, user, box, text):
         user.focus()
         user.click(box)
@@ -62,9 +48,9 @@ class DataSafety(OstraneTestCase):
     def test_full_disk_at_exit_keeps_the_file_and_the_new_entry(self):
         self.put_program_on_small_disk()
         self.write_list_file(list_file_of(ORIGINAL))
-        user = self.unlock(self.start())
+        user = Driver(self.start()).unlock()
         filler = fill_disk(self.folder)
-        self.add(user, "New", "u", "pw")
+        user.add_entry("New", "u", "pw")
         self.exit(user)
         self.answer_message("Error!", "Escape")  # back to the window, nothing closed
         self.find_window("Ostrane")
@@ -84,7 +70,7 @@ class DataSafety(OstraneTestCase):
         self.write_list_file(original)
         window = self.start()
         fill_disk(self.folder)
-        self.unlock(window, "not the password")
+        Driver(window).unlock("not the password")
         self.answer_message("Wrong Password")
         self.answer_message("Error!")  # nothing was changed in the window: told, and closed
         self.assertEqual(self.wait_for_exit(), 0)
@@ -96,7 +82,7 @@ class DataSafety(OstraneTestCase):
         backup_path = os.path.join(self.folder, "Ostrane.bak")
         with open(backup_path, "wb") as f:
             f.write(list_file_of(["Old : backup : 0"]))
-        user = self.unlock(self.start())
+        user = Driver(self.start()).unlock()
         fill_disk(self.folder)
         user.click("Command11")
         user.click("Command9")
@@ -116,9 +102,9 @@ class DataSafety(OstraneTestCase):
         original = list_file_of([f"Program {i:05d} : user{i % 97}@example.org : Pa55-word-{i:06d}-x" for i in range(1301)])
         self.assertGreater(len(original), 48 * 1024 + 24 * 1024)
         self.write_list_file(original)
-        user = self.unlock(self.start())
+        user = Driver(self.start()).unlock()
         fill_disk(self.folder, leave=48 * 1024)
-        self.add(user, "New", "u", "pw")
+        user.add_entry("New", "u", "pw")
         self.exit(user)
         self.answer_message("Error!", "alt+w")  # "Close Without Saving"
         self.assertEqual(self.wait_for_exit(), 0)
@@ -130,7 +116,7 @@ class DataSafety(OstraneTestCase):
         with open(self.settings_path(), "wb") as f:
             f.write(b"[Controls]\nNjndox=old\n")
         before = self.settings_bytes()
-        user = self.unlock(self.start(), "old")
+        user = Driver(self.start()).unlock("old")
         user.click("Command5")
         self.replace_text(user, "Text3", "new")
         self.replace_text(user, "Text4", "new")
@@ -150,11 +136,11 @@ class DataSafety(OstraneTestCase):
         with open(backup_path, "wb") as f:
             f.write(list_file_of(["Old : backup : 0"]))
         self.launch(self.strace("fdatasync,fsync:error=EIO"), UNDER_STRACE)
-        user = self.unlock(self.find_window("Ostrane"))
+        user = Driver(self.find_window("Ostrane")).unlock()
         user.click("Command11")
         user.click("Command9")
         self.answer_message("Error!")
-        self.add(user, "New", "u", "pw")
+        user.add_entry("New", "u", "pw")
         self.exit(user)
         self.answer_message("Error!", "alt+w")
         self.assertEqual(self.wait_for_exit(), 0)
@@ -166,8 +152,8 @@ class DataSafety(OstraneTestCase):
         self.write_list_file(list_file_of(ORIGINAL))
         # The first fdatasync is the lock file's at start; the second is the first save's.
         self.launch(self.strace("fdatasync:error=EIO:when=2"), UNDER_STRACE)
-        user = self.unlock(self.find_window("Ostrane"))
-        self.add(user, "New", "u", "pw")
+        user = Driver(self.find_window("Ostrane")).unlock()
+        user.add_entry("New", "u", "pw")
         self.exit(user)
         self.answer_message("Error!")  # Return: "Try Again"
         self.assertEqual(self.wait_for_exit(), 0)
@@ -179,8 +165,8 @@ class DataSafety(OstraneTestCase):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             with self.subTest(signal=number.name):
                 self.write_list_file(list_file_of(ORIGINAL))
-                user = self.unlock(self.start())
-                self.add(user, "New", "u", number.name)
+                user = Driver(self.start()).unlock()
+                user.add_entry("New", "u", number.name)
                 self.process.send_signal(number)
                 self.assertEqual(self.wait_for_exit(), 0)
                 self.assertEqual(self.read_list_file(), list_file_of(ORIGINAL + [f"New : u : {number.name}"]))
@@ -195,8 +181,8 @@ class DataSafety(OstraneTestCase):
         self.assertEqual(sorted(os.listdir(self.folder)), files_before)
         self.assertEqual(self.read_list_file(), list_file_of(ORIGINAL))
 
-        user = self.unlock(first)
-        self.add(user, "New", "u", "pw")
+        user = Driver(first).unlock()
+        user.add_entry("New", "u", "pw")
         self.exit(user)
         self.assertEqual(self.wait_for_exit(), 0)
         self.assertEqual(self.read_list_file(), list_file_of(ORIGINAL + ["New : u : pw"]))
@@ -208,16 +194,16 @@ class DataSafety(OstraneTestCase):
         killed.kill()
         killed.wait()
         self.assertTrue(os.path.exists(os.path.join(self.folder, "Ostrane.dat.lock")))
-        user = self.unlock(self.start())
-        self.add(user, "New", "u", "pw")
+        user = Driver(self.start()).unlock()
+        user.add_entry("New", "u", "pw")
         self.exit(user)
         self.assertEqual(self.wait_for_exit(), 0)
         self.assertEqual(self.read_list_file(), list_file_of(ORIGINAL + ["New : u : pw"]))
 
     def test_list_file_changed_by_another_program_is_kept(self):
         self.write_list_file(list_file_of(ORIGINAL))
-        user = self.unlock(self.start())
-        self.add(user, "New", "u", "pw")
+        user = Driver(self.start()).unlock()
+        user.add_entry("New", "u", "pw")
         theirs = list_file_of(ORIGINAL + ["Synced : from : elsewhere"])
         self.write_list_file(theirs)
         self.exit(user)

@@ -7,18 +7,7 @@ from ostrane_x11 import Driver, OstraneTestCase, list_file_of
 
 class Panels(OstraneTestCase):
     def unlock(self, password=""):
-        user = Driver(self.start())
-        if password:
-            user.type_into("Text5", password)
-        user.focus()
-        user.click("Command8")
-        return user
-
-    def add(self, user, program, name, password):
-        user.type_into("Text1", program)
-        user.type_into("Text9", name)
-        user.type_into("Text2", password)
-        user.click("Command1")
+        return Driver(self.start()).unlock(password)
 
     def test_new_master_password_is_needed_next_time(self):
         user = self.unlock()
@@ -45,11 +34,11 @@ class Panels(OstraneTestCase):
 
     def test_backup_add_restore(self):
         user = self.unlock()
-        self.add(user, "Alpha", "a", "pw1")
+        user.add_entry("Alpha", "a", "pw1")
         user.click("Command11")
         user.click("Command9")
         self.answer_message("Success!")
-        self.add(user, "Beta", "", "pw2")
+        user.add_entry("Beta", "", "pw2")
         user.focus()
         user.click("Command11")
         user.click("Command10")

@@ -13,12 +13,6 @@ from ostrane_x11 import Driver, OstraneTestCase, list_file_lines, list_file_of
 
 
 class RealFaults(OstraneTestCase):
-    def unlock(self, window):
-        user = Driver(window)
-        user.focus()
-        user.click("Command8")
-        return user
-
     def exit_answering(self, user, *titles):
         user.focus()
         user.click("Command4")
@@ -48,7 +42,7 @@ class RealFaults(OstraneTestCase):
         try:
             if subprocess.run(["mount", "-o", "remount,ro,bind", self.folder], capture_output=True).returncode != 0:
                 self.skipTest("read-only remounts are not allowed here")
-            user = self.unlock(self.start())
+            user = Driver(self.start()).unlock()
             user.type_into("Text1", "New")
             user.type_into("Text2", "entry")
             user.click("Command1")
@@ -67,7 +61,7 @@ class RealFaults(OstraneTestCase):
         self.write_list_file(original)
         backup = os.path.join(self.folder, "Ostrane.bak")
         os.mkdir(backup)
-        user = self.unlock(self.start())
+        user = Driver(self.start()).unlock()
         user.click("Command11")
         user.click("Command9")  # back up: the copy cannot replace a folder
         self.answer_message("Error!")
@@ -85,7 +79,7 @@ class RealFaults(OstraneTestCase):
         began = time.monotonic()
         self.launch()
         self.answer_message("Warning!")
-        user = self.unlock(self.find_window("Ostrane"))
+        user = Driver(self.find_window("Ostrane")).unlock()
         self.exit_answering(user)
         print(f"\nrandom 4 MiB file: start, answer, unlock and close took {time.monotonic() - began:.2f}s")
         with open(self.list_path + ".unread", "rb") as f:
@@ -98,7 +92,7 @@ class RealFaults(OstraneTestCase):
         original = list_file_of([f"entry {i:06d} : user : pw{i}" for i in range(100000)])
         self.write_list_file(original)
         began = time.monotonic()
-        user = self.unlock(self.start())
+        user = Driver(self.start()).unlock()
         self.exit_answering(user)
         print(f"\n100,000-line file: start, unlock and close took {time.monotonic() - began:.2f}s")
         self.assertEqual(self.read_list_file(), original)
