@@ -167,7 +167,11 @@ WriteOutcome QtServices::writeSetting(const SettingKey &key, const QString &valu
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return WriteOutcome::failed(tr("the folder \"%1\" could not be made").arg(folder));
-    return replaceFile(path, iniWithValue(current.bytes, key.section, key.key, value));
+    const QByteArray updated = iniWithValue(current.bytes, key.section, key.key, value);
+    // A file that holds the value already is left as it is: nothing to write, nothing to fail.
+    if (current.read() && updated == current.bytes)
+        return WriteOutcome::success();
+    return replaceFile(path, updated);
 }
 
 QString QtServices::programFolder() const

@@ -102,7 +102,7 @@ public:
     // The stored value, the default when none is stored, or why the settings could not be read.
     virtual SettingRead readSetting(const SettingKey &key, const QString &defaultValue) = 0;
     // Stores the value with the same guarantees as replaceFile; every other setting in the same
-    // store is kept as it was.
+    // store is kept as it was, and a store that holds the value already is not written.
     virtual WriteOutcome writeSetting(const SettingKey &key, const QString &value) = 0;
     // Where the settings live, for messages.
     virtual QString settingsLocation(const SettingKey &key) const = 0;

@@ -2,7 +2,8 @@
 """Times Ostrane against a bare Qt window of the same size, side by side in one run.
 
 For each program: start to mapped window, close request to exit, and peak memory (maximum
-resident set size). Runs alternate between the programs so that the machine's noise falls on all
+resident set size). Ostrane closes a list file that holds its list already without writing it;
+the "rewritten" trial starts from a file that differs, so its close includes the whole save. Runs alternate between the programs so that the machine's noise falls on all
 of them alike; the figures printed are medians, and ratios against the bare window.
 
 Usage: compare_startup.py OSTRANE BARE_WINDOW [RUNS]   (needs DISPLAY; scripts/bench.sh sets one up)
@@ -105,6 +106,9 @@ def main():
         Trial("bare window", bare),
         Trial("Ostrane, empty list", ostrane),
         Trial(f"Ostrane, {ENTRIES:,} entries", ostrane, big),
+        # Without its closing empty line the file loads the same list, but no longer holds exactly
+        # what Ostrane writes: closing rewrites it, with every write and sync that takes.
+        Trial(f"Ostrane, {ENTRIES:,}, rewritten", ostrane, big[:-2]),
     ]
     xdisplay = display.Display()
     for trial in trials:  # warm the caches once, unmeasured
@@ -117,10 +121,10 @@ def main():
     base = trials[0]
     med = statistics.median
     print(f"{runs} alternating runs each; medians, and ratios to the bare window")
-    print(f"{'program':<28}{'start to map':>16}{'close to exit':>17}{'peak memory':>16}")
+    print(f"{'program':<36}{'start to map':>16}{'close to exit':>17}{'peak memory':>16}")
     for t in trials:
         print(
-            f"{t.name:<28}"
+            f"{t.name:<36}"
             f"{med(t.start):>9.1f} ms {med(t.start) / med(base.start):>4.2f}x"
             f"{med(t.close):>9.1f} ms {med(t.close) / med(base.close):>5.2f}x"
             f"{med(t.memory):>8.1f} MB {med(t.memory) / med(base.memory):>4.2f}x"

@@ -104,15 +104,15 @@ QString ListFileStore::firstFreePath(const QString &suffix) const
     return candidate;
 }
 
-// Before the list file is replaced: a list file that another program changed since Ostrane read
-// or wrote it is kept under a name that says so, and one that was not read whole is kept as it
-// was found.
 ListFileStore::Prepared ListFileStore::refused(const QString &why)
 {
     return {WriteOutcome::failed(why), false, {}};
 }
 
-ListFileStore::Prepared ListFileStore::keepWhatIsStored(IfChangedElsewhere ifChanged)
+// Before the list file is replaced: a list file that already holds the new bytes is left as it
+// is; one that another program changed since Ostrane read or wrote it is kept under a name that
+// says so; and one that was not read whole is kept as it was found.
+ListFileStore::Prepared ListFileStore::keepWhatIsStored(IfChangedElsewhere ifChanged, const QByteArray *newBytes)
 {
     const FileRead current = services_.readFile(listPath(), kMaxListFileBytes);
     if (current.status == FileRead::Status::Missing) {
@@ -121,6 +121,11 @@ ListFileStore::Prepared ListFileStore::keepWhatIsStored(IfChangedElsewhere ifCha
     }
     if (!current.read())
         return refused(tr("the list file as it is now could not be checked first: %1").arg(current.reason));
+    if (newBytes && current.bytes == *newBytes) {
+        remember(current);
+        keepOriginalAs_.clear(); // what was found is what would be written
+        return {WriteOutcome::success(), true, {}};
+    }
     if (knownExists_ && current.bytes == known_) {
         if (keepOriginalAs_.isEmpty())
             return {};
@@ -166,7 +171,7 @@ WriteOutcome ListFileStore::write(const QStringList &entries, IfChangedElsewhere
     // Never write a list file that the next start would refuse to read.
     if (bytes->size() > kMaxListFileBytes || entries.size() + 1 > kMaxListFileLines)
         return saveFailure(tr("the list is too large to store (%1 entries)").arg(entries.size()));
-    const Prepared prepared = keepWhatIsStored(ifChanged);
+    const Prepared prepared = keepWhatIsStored(ifChanged, &*bytes);
     if (!prepared.outcome.ok())
         return saveFailure(prepared.outcome.failure);
     if (prepared.leaveAsItIs)
@@ -195,7 +200,7 @@ WriteOutcome ListFileStore::restore()
     const QString leftAlone = tr("The list and both files were left as they were.");
     if (!services_.fileExists(backupPath()))
         return failure(what, tr("there is no backup to restore yet; \"Backup PW List\" makes one"), leftAlone);
-    const Prepared prepared = keepWhatIsStored(IfChangedElsewhere::KeepBoth);
+    const Prepared prepared = keepWhatIsStored(IfChangedElsewhere::KeepBoth, nullptr);
     if (!prepared.outcome.ok())
         return failure(what, prepared.outcome.failure, leftAlone);
     if (const WriteOutcome copied = services_.copyFile(backupPath(), listPath(), kMaxListFileBytes); !copied.ok())

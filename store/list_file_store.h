@@ -43,8 +43,9 @@ public:
     // is reported to the user, and the file as it was found is kept before it is next replaced.
     LoadedList read();
 
-    // Replaces the list file with these entry lines and the closing empty line. On failure the
-    // stored file is left as it was and the result says so in a message for the user.
+    // Replaces the list file with these entry lines and the closing empty line; a list file that
+    // holds exactly those bytes already is left as it is. On failure the stored file is left as
+    // it was and the result says so in a message for the user.
     WriteOutcome write(const QStringList &entries, IfChangedElsewhere ifChanged = IfChangedElsewhere::KeepBoth);
 
     // Copies the list file to the backup file. On failure the list file and the previous backup
@@ -58,8 +59,8 @@ public:
 
 private:
     struct Prepared {
-        WriteOutcome outcome;         // a failure: nothing may be replaced
-        bool leaveAsItIs = false;     // changed elsewhere, and the caller has nothing new
+        WriteOutcome outcome;     // a failure: nothing may be replaced
+        bool leaveAsItIs = false; // holds the new bytes already, or changed elsewhere and the caller has nothing new
         QString changedVersionKeptAs; // where another program's version was kept
     };
 
@@ -67,7 +68,7 @@ private:
     QString firstFreePath(const QString &suffix) const;
     void remember(const FileRead &file);
     void warnNotReadWhole(const QString &why);
-    Prepared keepWhatIsStored(IfChangedElsewhere ifChanged);
+    Prepared keepWhatIsStored(IfChangedElsewhere ifChanged, const QByteArray *newBytes);
     static Prepared refused(const QString &why);
     void tellChangedVersionKept(const QString &keptAs);
     WriteOutcome saveFailure(const QString &why) const;

@@ -66,7 +66,8 @@ class DataSafety(OstraneTestCase):
 
     def test_full_disk_after_a_wrong_password_keeps_the_file(self):
         self.put_program_on_small_disk()
-        original = list_file_of([f"Entry {i:02d} : user : pw{i}" for i in range(50)])
+        # Out of order, so that closing rewrites it sorted: that write meets the full disk.
+        original = list_file_of([f"Entry {i:02d} : user : pw{i}" for i in reversed(range(50))])
         self.write_list_file(original)
         window = self.start()
         fill_disk(self.folder)
@@ -90,8 +91,7 @@ class DataSafety(OstraneTestCase):
         user.focus()
         user.click("Command10")
         self.answer_message("Error!")
-        self.exit(user)
-        self.answer_message("Error!")
+        self.exit(user)  # the list file holds the list already: nothing to write, nothing to fail
         self.assertEqual(self.wait_for_exit(), 0)
         self.assertEqual(self.read_list_file(), list_file_of(ORIGINAL))
         with open(backup_path, "rb") as f:

@@ -388,6 +388,9 @@ void TestQtServices::settingOnFullDiskKeepsOldFile()
     QCOMPARE(contentsOf(services_.settingsLocation(key)), old);
     QCOMPARE(services_.readSetting(key, {}).value, QStringLiteral("the old password"));
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"MyApp.ini", "filler"}));
+    // Storing the value the file holds already needs no room: nothing is written.
+    QVERIFY(services_.writeSetting(key, "the old password").ok());
+    QCOMPARE(contentsOf(services_.settingsLocation(key)), old);
 }
 
 void TestQtServices::unreadableSettingsAreReported()

@@ -16,6 +16,7 @@ class TestForm1LockScreen : public QObject {
 private slots:
     void unlock_data();
     void unlock();
+    void wrongPasswordShutsDownAndKeepsTheList_data();
     void wrongPasswordShutsDownAndKeepsTheList();
     void enterPressesNothing();
     void loginScreenCoversTheWindow();
@@ -72,9 +73,19 @@ void TestForm1LockScreen::unlock()
     }
 }
 
+void TestForm1LockScreen::wrongPasswordShutsDownAndKeepsTheList_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("rewritten");
+    // A list file that holds exactly what would be written is left as it is.
+    QTest::newRow("as Ostrane writes it") << listFileOf({"Bank : me : 1", "Mail : you : 2"}) << false;
+    QTest::newRow("out of order") << listFileOf({"Mail : you : 2", "Bank : me : 1"}) << true;
+}
+
 void TestForm1LockScreen::wrongPasswordShutsDownAndKeepsTheList()
 {
-    const QByteArray file = listFileOf({"Bank : me : 1", "Mail : you : 2"});
+    QFETCH(QByteArray, file);
+    QFETCH(bool, rewritten);
     RecordingServices services;
     services.settings.insert(kSetting, "right");
     services.files.insert(kListPath, file);
@@ -82,8 +93,9 @@ void TestForm1LockScreen::wrongPasswordShutsDownAndKeepsTheList()
     form.Text5->setText("wrong");
     form.Command8_Click();
     QVERIFY(form.isUnloaded());
-    QCOMPARE(services.writeLog, QList<QString>{kListPath});
-    QCOMPARE(services.files.value(kListPath), file);
+    QCOMPARE(services.writeLog, rewritten ? QList<QString>{kListPath} : QList<QString>{});
+    // The list as loaded: every entry, in the list's order.
+    QCOMPARE(services.files.value(kListPath), listFileOf({"Bank : me : 1", "Mail : you : 2"}));
     QCOMPARE(services.settings.value(kSetting), QStringLiteral("right"));
 }
 

@@ -428,8 +428,8 @@ void TestForm1Startup::failedSaveAtCloseLosesNothing()
             question.contains(changePassword ? services.settingsLocation(Form1::kMasterPasswordSetting) : kListPath),
             qPrintable(question));
     }
-    if (answers.isEmpty())
-        formdriving::verifyOneError(services, {kListPath, reason});
+    if (answers.isEmpty()) // the list file holds the list already: only the password failed
+        formdriving::verifyOneError(services, {services.settingsLocation(Form1::kMasterPasswordSetting), reason});
     else
         QCOMPARE(services.messages.size(), 0);
     QCOMPARE(form.isUnloaded(), closed);
