@@ -32,6 +32,7 @@ bool RecordingServices::openUrl(const QUrl &url)
 
 SettingRead RecordingServices::readSetting(const SettingKey &key, const QString &defaultValue)
 {
+    readLog.append(settingName(key));
     if (!failingSettingRead.isEmpty())
         return {{}, failingSettingRead};
     return {settings.value(settingName(key), defaultValue), {}};
@@ -57,7 +58,6 @@ QString RecordingServices::programFolder() const
 
 FolderLock RecordingServices::lockProgramFolder()
 {
-    ++folderLocks;
     return folderLock;
 }
 
@@ -68,6 +68,7 @@ bool RecordingServices::fileExists(const QString &path)
 
 FileRead RecordingServices::readFile(const QString &path, qsizetype maxBytes)
 {
+    readLog.append(path);
     if (notFiles.contains(path))
         return {
             FileRead::Status::NotAFile, {}, QStringLiteral("it is %1, not a regular file").arg(notFiles.value(path))};

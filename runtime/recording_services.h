@@ -36,9 +36,9 @@ public:
     QString failingSettingRead;       // non-empty: readSetting fails with this reason
     QHash<QString, QString> notFiles; // paths that are a FIFO or a device: path -> what it is
     FolderLock folderLock;            // what lockProgramFolder answers
-    int folderLocks = 0;              // how often it was asked
 
     QList<QString> writeLog; // every successful replace or copy target, in order
+    QList<QString> readLog;  // every file read and setting read (by settingName), in order
 
     static QString path(const QString &name) { return kFolder + QLatin1Char('/') + name; }
     static QString settingName(const SettingKey &key);

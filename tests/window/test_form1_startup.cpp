@@ -490,6 +490,9 @@ void TestForm1Startup::startIsRefused()
         form.close();
     }
     formdriving::verifyOneError(services, said);
+    // Another copy has the list open: nothing at all is read.
+    if (fault == "lock")
+        QCOMPARE(services.readLog, QList<QString>{});
     QCOMPARE(services.writeLog, QList<QString>{});
     QCOMPARE(services.files, stored);
     QCOMPARE(services.settings.value(kSetting), "secret");
