@@ -20,6 +20,8 @@ private slots:
     void parse();
     void serialise_data();
     void serialise();
+    void lineCount_data();
+    void lineCount();
 };
 
 void TestListFileCodec::parse_data()
@@ -103,6 +105,33 @@ void TestListFileCodec::serialise()
     QCOMPARE(bool(written), storable);
     if (storable)
         QCOMPARE(*written, file);
+}
+
+void TestListFileCodec::lineCount_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("zero bytes") << QByteArray() << 0;
+    QTest::newRow("only the closing empty line") << QByteArray("\r\n") << 1;
+    QTest::newRow("one line without a line end") << QByteArray("a") << 1;
+    QTest::newRow("CR LF, then a last line without one") << QByteArray("a\r\nb") << 2;
+    QTest::newRow("lone CR and CR LF") << QByteArray("a\rb\r\n") << 2;
+    QTest::newRow("a lone LF ends no line") << QByteArray("a\nb\n") << 1;
+    QTest::newRow("line ends only") << QByteArray("\r\r\r") << 3;
+}
+
+// As many lines as the reader walks: the bound on lines counts what reading would cost.
+void TestListFileCodec::lineCount()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, lines);
+    QCOMPARE(listFileLineCount(file), qsizetype(lines));
+    qsizetype walked = 0;
+    forEachListFileLine(
+        std::string_view(file.constData(), std::size_t(file.size())), [&](std::string_view) { ++walked; },
+        [&](UnreadLine) { ++walked; });
+    // The reader drops only a final empty line, which the count includes.
+    QVERIFY(walked == lines || walked == lines - 1);
 }
 
 QTEST_APPLESS_MAIN(TestListFileCodec)
