@@ -58,7 +58,7 @@ QString kindOf(mode_t mode)
         return QtServices::tr("a device");
     if (S_ISSOCK(mode))
         return QtServices::tr("a socket");
-    return QtServices::tr("not a regular file");
+    return QtServices::tr("a special file");
 }
 
 QString notAFile(mode_t mode)
@@ -68,7 +68,7 @@ QString notAFile(mode_t mode)
 
 QString tooLarge(qsizetype maxBytes)
 {
-    return QtServices::tr("it is larger than %1 MiB, far more than any list").arg(maxBytes / (1024 * 1024));
+    return QtServices::tr("it is larger than %1 MiB, the most Ostrane reads of it").arg(maxBytes / (1024 * 1024));
 }
 
 // Syncs the folder that holds a file, so that a rename into it survives a power cut.

@@ -34,7 +34,8 @@ void Form1::describeForScreenReaders()
     name(Picture1, tr("Padlock"), tr("A picture of an open padlock."));
     name(Image1, tr("Key pattern"), tr("A picture of keys."));
     name(Color_fade1, tr("Colour strip"), tr("A strip fading from red to magenta, for decoration."));
-    name(HLink1, HLink1->text(), tr("Writes an e-mail to %1.").arg(kSupportAddress));
+    // The link names itself after its caption.
+    HLink1->setAccessibleDescription(tr("Writes an e-mail to %1.").arg(kSupportAddress));
     describeMaskToggle();
 }
 
