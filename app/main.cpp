@@ -1,6 +1,6 @@
 #include "runtime/qt_services.h"
 #include "runtime/termination_signals.h"
-#include "window/form1.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -31,20 +31,20 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
-    QApplication::setFont(ostrane::Form1::windowFont());
+    QApplication::setFont(ostrane::MainWindow::windowFont());
     ostrane::QtServices services;
-    ostrane::Form1 form(services);
-    if (form.startRefused())
+    ostrane::MainWindow window(services);
+    if (window.startRefused())
         return EXIT_FAILURE;
     // A request to end the program from outside (a logout, `kill`, Ctrl+C) or the end of the
     // desktop session closes the window the way its close command does, so that everything is
     // saved.
     ostrane::TerminationSignals termination;
-    QObject::connect(&termination, &ostrane::TerminationSignals::requested, &form, &QWidget::close);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form](QSessionManager &manager) {
-        if (!form.close())
+    QObject::connect(&termination, &ostrane::TerminationSignals::requested, &window, &QWidget::close);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &manager) {
+        if (!window.close())
             manager.cancel();
     });
-    form.show();
+    window.show();
     return app.exec();
 }

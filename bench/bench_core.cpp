@@ -2,9 +2,9 @@
 // runs, beside the floor: reading the bytes and undoing the cipher into one buffer, with nothing
 // else done.
 
-#include "list_fixture.h"
 #include "core/entry_cipher.h"
 #include "core/entry_encoding.h"
+#include "list_fixture.h"
 #include "store/list_file_codec.h"
 
 #include <QStringList>
@@ -63,13 +63,13 @@ void BM_EncodeListFile(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
 
-void BM_CryptText(benchmark::State &state)
+void BM_CipheredCodes(benchmark::State &state)
 {
     const std::string line(std::size_t(state.range(0)), 'x');
     for (auto _ : state)
-        benchmark::DoNotOptimize(ostrane::cryptText(line));
+        benchmark::DoNotOptimize(ostrane::cipheredCodes(line));
 }
-BENCHMARK(BM_CryptText)->Arg(40)->Arg(255);
+BENCHMARK(BM_CipheredCodes)->Arg(40)->Arg(255);
 
 void BM_WhyUnstorable(benchmark::State &state)
 {

@@ -3,7 +3,7 @@
 
 #include "list_fixture.h"
 #include "runtime/recording_services.h"
-#include "window/form1.h"
+#include "window/main_window.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-using ostrane::Form1;
+using ostrane::MainWindow;
 using ostrane::RecordingServices;
 
 constexpr int kLargest = 32766;
@@ -30,14 +30,14 @@ QByteArray listFileBytes(int count)
 
 struct ShownForm {
     RecordingServices services;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> window;
 
     explicit ShownForm(int entries)
     {
         services.files.insert(RecordingServices::path("Ostrane.dat"), listFileBytes(entries));
-        form = std::make_unique<Form1>(services);
-        form->show();
-        form->Frame2->setVisible(false);
+        window = std::make_unique<MainWindow>(services);
+        window->show();
+        window->loginScreen->setVisible(false);
         settle();
     }
 
@@ -45,7 +45,7 @@ struct ShownForm {
 
     void clickRow(int row)
     {
-        ostrane::SortedListBox *list = form->lstMain;
+        ostrane::SortedListBox *list = window->entryList;
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
@@ -56,11 +56,11 @@ void BM_StartWithList(benchmark::State &state)
     RecordingServices services;
     services.files.insert(RecordingServices::path("Ostrane.dat"), listFileBytes(int(state.range(0))));
     for (auto _ : state) {
-        Form1 form(services);
-        form.show();
+        MainWindow window(services);
+        window.show();
         QApplication::processEvents();
         state.PauseTiming();
-        form.hide();
+        window.hide();
         state.ResumeTiming();
     }
 }
@@ -69,15 +69,15 @@ BENCHMARK(BM_StartWithList)->Arg(0)->Arg(1000)->Arg(kLargest)->Unit(benchmark::k
 void BM_Add(benchmark::State &state)
 {
     ShownForm shown(int(state.range(0)));
-    Form1 &form = *shown.form;
+    MainWindow &window = *shown.window;
     int n = 0;
     for (auto _ : state) {
-        form.Text1->setText(QStringLiteral("Program %1").arg(150000 + n++ % 1000));
-        form.Text2->setText(QStringLiteral("pw"));
-        form.Command1_Click();
+        window.programBox->setText(QStringLiteral("Program %1").arg(150000 + n++ % 1000));
+        window.passwordBox->setText(QStringLiteral("pw"));
+        window.addEntry();
         ShownForm::settle();
         state.PauseTiming();
-        form.lstMain->RemoveItem(form.lstMain->ListCount() / 2);
+        window.entryList->removeAt(window.entryList->count() / 2);
         ShownForm::settle();
         state.ResumeTiming();
     }
@@ -87,17 +87,17 @@ BENCHMARK(BM_Add)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMillisecond);
 void BM_Delete(benchmark::State &state)
 {
     ShownForm shown(int(state.range(0)));
-    Form1 &form = *shown.form;
+    MainWindow &window = *shown.window;
     for (auto _ : state) {
         state.PauseTiming();
         shown.clickRow(1);
         ShownForm::settle();
-        const QString removed = form.lstMain->List(1);
+        const QString removed = window.entryList->entryAt(1);
         state.ResumeTiming();
-        form.Command2_Click();
+        window.deleteChosenEntry();
         ShownForm::settle();
         state.PauseTiming();
-        form.lstMain->AddItem(removed);
+        window.entryList->insertSorted(removed);
         ShownForm::settle();
         state.ResumeTiming();
     }
@@ -126,8 +126,8 @@ void BM_SortLoadedItems(benchmark::State &state)
         std::reverse(items.begin(), items.end());
     for (auto _ : state) {
         ostrane::SortedListBox list;
-        list.AddItems(items);
-        benchmark::DoNotOptimize(list.ListCount());
+        list.insertAllSorted(items);
+        benchmark::DoNotOptimize(list.count());
     }
     state.SetLabel(state.range(0) ? "sorted" : "reversed");
 }

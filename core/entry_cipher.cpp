@@ -2,7 +2,7 @@
 
 namespace ostrane {
 
-std::optional<std::string> cryptText(std::string_view codes)
+std::optional<std::string> cipheredCodes(std::string_view codes)
 {
     if (codes.size() > kMaxEntryLength)
         return std::nullopt;

@@ -19,6 +19,6 @@ constexpr unsigned char cipheredCode(unsigned char code, std::size_t index)
 
 // The entry cipher over a line of code-page codes, by cipheredCode. From position 256 on the XOR
 // leaves the byte range, so a text longer than kMaxEntryLength has no cipher and gives nothing.
-std::optional<std::string> cryptText(std::string_view codes);
+std::optional<std::string> cipheredCodes(std::string_view codes);
 
 } // namespace ostrane

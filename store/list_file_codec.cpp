@@ -1,5 +1,7 @@
 #include "store/list_file_codec.h"
 
+#include "core/code_page.h"
+#include "core/entry_cipher.h"
 #include "core/entry_encoding.h"
 #include "store/text_view.h"
 
@@ -37,6 +39,22 @@ std::optional<QByteArray> encodeListFile(const QStringList &entries)
     if (!bytes)
         return std::nullopt;
     return QByteArray(bytes->data(), qsizetype(bytes->size()));
+}
+
+QString cipheredText(const QString &text)
+{
+    std::string codes;
+    codes.reserve(std::size_t(text.size()));
+    for (const QChar c : text) {
+        const auto code = codepage::fromUnicode(c.unicode());
+        if (!code)
+            return QString();
+        codes.push_back(char(*code));
+    }
+    const auto ciphered = cipheredCodes(codes);
+    if (!ciphered)
+        return QString();
+    return qStringOf(codepage::decode(*ciphered));
 }
 
 } // namespace ostrane

@@ -37,4 +37,9 @@ DecodedList decodeListFile(QByteArrayView bytes);
 // (whyUnstorable says why).
 std::optional<QByteArray> encodeListFile(const QStringList &entries);
 
+// The entry cipher over a text of the list file's code page: the text as the list file holds it,
+// and, since the cipher undoes itself, an entry line from what the file holds. A null text when the
+// text has no cipher (a character outside the code page, or more than 255 characters).
+QString cipheredText(const QString &text);
+
 } // namespace ostrane

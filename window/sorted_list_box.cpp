@@ -106,42 +106,42 @@ bool SortedListBox::sortsBefore(const QString &a, const QString &b)
     return a.size() < b.size();
 }
 
-void SortedListBox::AddItem(const QString &item)
+void SortedListBox::insertSorted(const QString &item)
 {
     model_->insertSorted(item);
 }
 
-void SortedListBox::AddItems(QStringList items)
+void SortedListBox::insertAllSorted(QStringList items)
 {
     // The model is reset, which leaves no item selected.
     if (!items.isEmpty())
         model_->mergeSorted(std::move(items));
 }
 
-void SortedListBox::RemoveItem(int index)
+void SortedListBox::removeAt(int index)
 {
-    Q_ASSERT(index >= 0 && index < ListCount());
-    if (index == ListIndex())
+    Q_ASSERT(index >= 0 && index < count());
+    if (index == chosenRow())
         selectionModel()->clear();
     model_->removeAt(index);
 }
 
-void SortedListBox::Clear()
+void SortedListBox::clear()
 {
     model_->clear();
 }
 
-int SortedListBox::ListCount() const
+int SortedListBox::count() const
 {
     return int(model_->items().size());
 }
 
-QString SortedListBox::List(int index) const
+QString SortedListBox::entryAt(int index) const
 {
     return model_->items().value(index);
 }
 
-int SortedListBox::ListIndex() const
+int SortedListBox::chosenRow() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
@@ -155,14 +155,14 @@ const QStringList &SortedListBox::items() const
 void SortedListBox::mousePressEvent(QMouseEvent *event)
 {
     // The press itself chooses: where the button is released does not matter, so the highlight,
-    // ListIndex and the handler always agree. Click is raised once per press on an item, also
+    // chosenRow and the handler always agree. entryChosen is raised once per press on an item, also
     // when that item was chosen already.
     mousePressing_ = true;
     QListView::mousePressEvent(event);
     mousePressing_ = false;
     const QModelIndex pressed = indexAt(event->position().toPoint());
-    if (pressed.isValid() && pressed.row() == ListIndex())
-        emit Click();
+    if (pressed.isValid() && pressed.row() == chosenRow())
+        emit entryChosen();
 }
 
 QItemSelectionModel::SelectionFlags SortedListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
@@ -179,8 +179,8 @@ QItemSelectionModel::SelectionFlags SortedListBox::selectionCommand(const QModel
 
 void SortedListBox::onSelectionChanged()
 {
-    if (!mousePressing_ && ListIndex() >= 0)
-        emit Click();
+    if (!mousePressing_ && chosenRow() >= 0)
+        emit entryChosen();
 }
 
 } // namespace ostrane

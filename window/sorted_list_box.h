@@ -10,25 +10,25 @@ class EntryListModel;
 // A list box that keeps its items sorted: an added item takes its place in ascending order of
 // the item texts with letter case ignored (Unicode case folding, the same on every machine), after
 // any item equal to it but for case. One item at a time can be selected, and once chosen one stays
-// chosen until it is removed or the list cleared; the operations carry the names the handlers use.
+// chosen until it is removed or the list cleared; the operations say what they do to the list.
 class SortedListBox : public QListView {
     Q_OBJECT
 public:
     explicit SortedListBox(QWidget *parent = nullptr);
 
     // Adds the item at its sorted place; it is not selected.
-    void AddItem(const QString &item);
+    void insertSorted(const QString &item);
     // Adds many items, with the same result as adding them one by one in this order.
-    void AddItems(QStringList items);
+    void insertAllSorted(QStringList items);
     // Removes the item at `index`, which must be a valid index; if it was selected, none is now.
-    void RemoveItem(int index);
-    void Clear();
+    void removeAt(int index);
+    void clear();
 
-    int ListCount() const;
-    // The item's text; at ListCount(), one past the last item, the empty text.
-    QString List(int index) const;
+    int count() const;
+    // The item's text; at count(), one past the last item, the empty text.
+    QString entryAt(int index) const;
     // The selected item's index, or -1 when none is selected.
-    int ListIndex() const;
+    int chosenRow() const;
 
     const QStringList &items() const;
 
@@ -38,7 +38,7 @@ public:
 signals:
     // The user chose an item with the mouse or the keyboard: once per press on an item (also on
     // the item already chosen), and whenever the keys or a drag choose another.
-    void Click();
+    void entryChosen();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -26,28 +26,28 @@ void TestEntryCipher::examples()
 {
     QFETCH(QByteArray, plain);
     QFETCH(QByteArray, crypted);
-    const auto result = cryptText(plain.toStdString());
+    const auto result = cipheredCodes(plain.toStdString());
     QVERIFY(result);
     QCOMPARE(QByteArray::fromStdString(*result), crypted);
-    QCOMPARE(QByteArray::fromStdString(*cryptText(*result)), plain);
+    QCOMPARE(QByteArray::fromStdString(*cipheredCodes(*result)), plain);
 }
 
 void TestEntryCipher::undoesItselfForEveryCodeAtEveryPosition()
 {
     for (int code = 0; code < 256; ++code) {
         const std::string line(kMaxEntryLength, char(code));
-        const auto once = cryptText(line);
+        const auto once = cipheredCodes(line);
         QVERIFY(once);
         for (std::size_t i = 0; i < line.size(); ++i)
             QCOMPARE(int((unsigned char)(*once)[i]), code ^ int(i + 1));
-        QCOMPARE(cryptText(*once), std::optional<std::string>(line));
+        QCOMPARE(cipheredCodes(*once), std::optional<std::string>(line));
     }
 }
 
 void TestEntryCipher::hasNoValueBeyond255Characters()
 {
-    QVERIFY(cryptText(std::string(255, 'a')));
-    QCOMPARE(cryptText(std::string(256, 'a')), std::nullopt);
+    QVERIFY(cipheredCodes(std::string(255, 'a')));
+    QCOMPARE(cipheredCodes(std::string(256, 'a')), std::nullopt);
 }
 
 QTEST_APPLESS_MAIN(TestEntryCipher)

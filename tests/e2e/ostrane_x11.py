@@ -238,26 +238,26 @@ def twips(value: int) -> int:
 
 # Centres of the controls the tests use, in window pixels: (left, top, width, height) in twips.
 CONTROLS = {
-    "Text5": (1320, 1200, 2655, 285),
-    "Command8": (1920, 2040, 1455, 495),
-    "Text1": (0, 240, 2295, 285),
-    "Text9": (2400, 240, 1455, 285),
-    "Text2": (3960, 240, 1455, 285),
-    "Command1": (4080, 600, 1095, 375),
-    "Command2": (4080, 1320, 1095, 375),
-    "Command5": (4080, 2640, 1095, 375),
-    "Command11": (4080, 3360, 1095, 375),
-    "Command4": (4080, 4080, 1095, 375),
-    "Command3": (4080, 4680, 1095, 375),
-    "Text10": (1920, 4680, 1935, 285),
-    "lstMain": (0, 600, 3855, 3960),
+    "loginPasswordBox": (1320, 1200, 2655, 285),
+    "unlockButton": (1920, 2040, 1455, 495),
+    "programBox": (0, 240, 2295, 285),
+    "userBox": (2400, 240, 1455, 285),
+    "passwordBox": (3960, 240, 1455, 285),
+    "addButton": (4080, 600, 1095, 375),
+    "deleteButton": (4080, 1320, 1095, 375),
+    "optionsButton": (4080, 2640, 1095, 375),
+    "maintenanceButton": (4080, 3360, 1095, 375),
+    "exitButton": (4080, 4080, 1095, 375),
+    "copyPasswordButton": (4080, 4680, 1095, 375),
+    "chosenPasswordBox": (1920, 4680, 1935, 285),
+    "entryList": (0, 600, 3855, 3960),
     # On the options panel, which starts 600 twips down.
-    "Text3": (720, 600 + 360, 2295, 285),
-    "Text4": (720, 600 + 960, 2295, 285),
-    "Command6": (1320, 600 + 1920, 1335, 495),
+    "masterPasswordBox": (720, 600 + 360, 2295, 285),
+    "confirmPasswordBox": (720, 600 + 960, 2295, 285),
+    "savePasswordButton": (1320, 600 + 1920, 1335, 495),
     # On the maintenance panel, which starts 3240 twips down.
-    "Command9": (240, 3240 + 120, 1215, 495),
-    "Command10": (2400, 3240 + 120, 1215, 495),
+    "backupButton": (240, 3240 + 120, 1215, 495),
+    "restoreButton": (2400, 3240 + 120, 1215, 495),
 }
 
 
@@ -301,16 +301,16 @@ class Driver:
         """Types the master password on the login screen (none on a first run) and presses
         "UnLock"; returns the driver."""
         if password:
-            self.type_into("Text5", password)
+            self.type_into("loginPasswordBox", password)
         self.focus()
-        self.click("Command8")
+        self.click("unlockButton")
         return self
 
     def add_entry(self, program, name, password):
-        self.type_into("Text1", program)
-        self.type_into("Text9", name)
-        self.type_into("Text2", password)
-        self.click("Command1")
+        self.type_into("programBox", program)
+        self.type_into("userBox", name)
+        self.type_into("passwordBox", password)
+        self.click("addButton")
 
 
 def clipboard(selection_target=None) -> bytes:

@@ -77,7 +77,7 @@ class Accessibility(OstraneTestCase):
         self.assertIn(("push button", "UnLock"), found)
 
         user.focus()
-        user.click("Command8")
+        user.click("unlockButton")
         time.sleep(0.5)
         everything = self.accessibles(app)
         found = {(role, name) for role, name, _ in everything}
@@ -104,7 +104,7 @@ class Accessibility(OstraneTestCase):
                 self.assertTrue(name.strip(), f"a {role} without a name")
 
         user.focus()
-        user.click("Command4")
+        user.click("exitButton")
         self.assertEqual(self.wait_for_exit(), 0)
 
 

@@ -39,29 +39,29 @@ class Appearance(OstraneTestCase):
 
         user = Driver(window)
         user.focus()
-        user.click("Command8")
+        user.click("unlockButton")
         unlocked = self.settled(window)
         save_screenshot(window, "2-unlocked.png")
-        for name, point in [("Text6", (5, 9)), ("Text8", (165, 9)), ("Text7", (268, 9)), ("Text11", (12, 318))]:
+        for name, point in [("programHeader", (5, 9)), ("userHeader", (165, 9)), ("passwordHeader", (268, 9)), ("chosenPasswordHeader", (12, 318))]:
             self.assertColour(unlocked, point, BLACK, f"header box {name}")
         self.assertColour(unlocked, (289, 129), BLACK, "padlock picture background")
         red, green, blue = unlocked.pixel(262, 150)
         self.assertEqual((red, green), (255, 0), "colour fade between the list and the buttons")
 
-        user.click("Command5")
+        user.click("optionsButton")
         options = self.settled(window)
         save_screenshot(window, "3-options.png")
         for point in [(5, 45), (250, 45), (20, 200), (250, 295)]:
             self.assertColour(options, point, BLACK, "options panel")
 
-        user.click("Command11")
+        user.click("maintenanceButton")
         maintenance = self.settled(window)
         save_screenshot(window, "4-maintenance.png")
         for point in [(5, twips(3240) + 3), (120, 240), (250, twips(3975) - 3)]:
             self.assertColour(maintenance, point, BLACK, "maintenance panel")
 
-        user.click("Command11")
-        user.click("Command4")
+        user.click("maintenanceButton")
+        user.click("exitButton")
         self.assertEqual(self.wait_for_exit(), 0)
 
 

@@ -32,7 +32,7 @@ class DataSafety(OstraneTestCase):
 
     def exit(self, user):
         user.focus()
-        user.click("Command4")
+        user.click("exitButton")
 
     def settings_bytes(self):
         with open(self.settings_path(), "rb") as f:
@@ -85,11 +85,11 @@ class DataSafety(OstraneTestCase):
             f.write(list_file_of(["Old : backup : 0"]))
         user = Driver(self.start()).unlock()
         fill_disk(self.folder)
-        user.click("Command11")
-        user.click("Command9")
+        user.click("maintenanceButton")
+        user.click("backupButton")
         self.answer_message("Error!")  # never "Success!"
         user.focus()
-        user.click("Command10")
+        user.click("restoreButton")
         self.answer_message("Error!")
         self.exit(user)  # the list file holds the list already: nothing to write, nothing to fail
         self.assertEqual(self.wait_for_exit(), 0)
@@ -117,10 +117,10 @@ class DataSafety(OstraneTestCase):
             f.write(b"[Controls]\nNjndox=old\n")
         before = self.settings_bytes()
         user = Driver(self.start()).unlock("old")
-        user.click("Command5")
-        self.replace_text(user, "Text3", "new")
-        self.replace_text(user, "Text4", "new")
-        user.click("Command6")
+        user.click("optionsButton")
+        self.replace_text(user, "masterPasswordBox", "new")
+        self.replace_text(user, "confirmPasswordBox", "new")
+        user.click("savePasswordButton")
         fill_disk(self.config)
         self.exit(user)
         self.answer_message("Error!", "alt+w")
@@ -137,8 +137,8 @@ class DataSafety(OstraneTestCase):
             f.write(list_file_of(["Old : backup : 0"]))
         self.launch(self.strace("fdatasync,fsync:error=EIO"), UNDER_STRACE)
         user = Driver(self.find_window("Ostrane")).unlock()
-        user.click("Command11")
-        user.click("Command9")
+        user.click("maintenanceButton")
+        user.click("backupButton")
         self.answer_message("Error!")
         user.add_entry("New", "u", "pw")
         self.exit(user)

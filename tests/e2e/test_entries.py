@@ -11,7 +11,7 @@ FIRST_ROW = (twips(600), twips(600) + 8)
 class Entries(OstraneTestCase):
     def copied(self, user, expected):
         """Presses "Copy PW" and waits for the clipboard to hold `expected`; returns what it holds."""
-        user.click("Command3")
+        user.click("copyPasswordButton")
         deadline = time.monotonic() + 5
         while clipboard() != expected and time.monotonic() < deadline:
             time.sleep(0.1)
@@ -21,22 +21,22 @@ class Entries(OstraneTestCase):
         window = self.start()
         user = Driver(window)
         user.focus()
-        user.click("Command8")  # the first run's master password is empty
+        user.click("unlockButton")  # the first run's master password is empty
 
-        user.type_into("Text1", "Zeta")
-        user.type_into("Text2", "pw2")
-        user.click("Command1")
-        user.type_into("Text1", "Alpha")
-        user.type_into("Text9", "a")
-        user.type_into("Text2", "pw1")
-        user.click("Command1")
+        user.type_into("programBox", "Zeta")
+        user.type_into("passwordBox", "pw2")
+        user.click("addButton")
+        user.type_into("programBox", "Alpha")
+        user.type_into("userBox", "a")
+        user.type_into("passwordBox", "pw1")
+        user.click("addButton")
 
         # The list is sorted: Alpha comes first, in the list's first row.
         user.click_at(*FIRST_ROW)
         self.assertEqual(self.copied(user, b"pw1"), b"pw1")
         self.assertIn(b"x-kde-passwordManagerHint", clipboard("TARGETS"))
 
-        user.click("Command4")
+        user.click("exitButton")
         self.assertEqual(self.wait_for_exit(), 0)
         self.assertEqual(self.read_list_file(), list_file_of(["Alpha : a : pw1", "Zeta :  : pw2"]))
 
@@ -44,7 +44,7 @@ class Entries(OstraneTestCase):
         self.write_list_file(list_file_of(["Alpha : a : pw1", "Beta : b : pw2"]))
         user = Driver(self.start())
         user.focus()
-        user.click("Command8")
+        user.click("unlockButton")
         user.click_at(*FIRST_ROW)
         user.key("Down")  # the keyboard chooses Beta
         self.assertEqual(self.copied(user, b"pw2"), b"pw2")
@@ -62,8 +62,8 @@ class Entries(OstraneTestCase):
         xdotool("keydown", "ctrl", "click", "1", "keyup", "ctrl")
         time.sleep(0.15)
         self.assertEqual(self.copied(user, b"pw1"), b"pw1")
-        user.click("Command2")
-        user.click("Command4")
+        user.click("deleteButton")
+        user.click("exitButton")
         self.assertEqual(self.wait_for_exit(), 0)
         self.assertEqual(self.read_list_file(), list_file_of(["Beta : b : pw2"]))
 

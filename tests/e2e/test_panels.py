@@ -11,11 +11,11 @@ class Panels(OstraneTestCase):
 
     def test_new_master_password_is_needed_next_time(self):
         user = self.unlock()
-        user.click("Command5")
-        user.type_into("Text3", "N3w pass")
-        user.type_into("Text4", "N3w pass")
-        user.click("Command6")
-        user.click("Command4")
+        user.click("optionsButton")
+        user.type_into("masterPasswordBox", "N3w pass")
+        user.type_into("confirmPasswordBox", "N3w pass")
+        user.click("savePasswordButton")
+        user.click("exitButton")
         self.assertEqual(self.wait_for_exit(), 0)
         with open(self.settings_path()) as f:
             self.assertIn("Njndox=N3w pass", f.read())
@@ -29,22 +29,22 @@ class Panels(OstraneTestCase):
 
         # The new one unlocks: "Exit" is reachable only once the login screen is gone.
         user = self.unlock("N3w pass")
-        user.click("Command4")
+        user.click("exitButton")
         self.assertEqual(self.wait_for_exit(), 0)
 
     def test_backup_add_restore(self):
         user = self.unlock()
         user.add_entry("Alpha", "a", "pw1")
-        user.click("Command11")
-        user.click("Command9")
+        user.click("maintenanceButton")
+        user.click("backupButton")
         self.answer_message("Success!")
         user.add_entry("Beta", "", "pw2")
         user.focus()
-        user.click("Command11")
-        user.click("Command10")
+        user.click("maintenanceButton")
+        user.click("restoreButton")
         self.answer_message("Success!")
         user.focus()
-        user.click("Command4")
+        user.click("exitButton")
         self.assertEqual(self.wait_for_exit(), 0)
 
         with open(f"{self.folder}/Ostrane.bak", "rb") as f:

@@ -15,7 +15,7 @@ from ostrane_x11 import Driver, OstraneTestCase, list_file_lines, list_file_of
 class RealFaults(OstraneTestCase):
     def exit_answering(self, user, *titles):
         user.focus()
-        user.click("Command4")
+        user.click("exitButton")
         for title in titles:
             self.answer_message(title)
         self.assertEqual(self.wait_for_exit(), 0)
@@ -43,11 +43,11 @@ class RealFaults(OstraneTestCase):
             if subprocess.run(["mount", "-o", "remount,ro,bind", self.folder], capture_output=True).returncode != 0:
                 self.skipTest("read-only remounts are not allowed here")
             user = Driver(self.start()).unlock()
-            user.type_into("Text1", "New")
-            user.type_into("Text2", "entry")
-            user.click("Command1")
+            user.type_into("programBox", "New")
+            user.type_into("passwordBox", "entry")
+            user.click("addButton")
             user.focus()
-            user.click("Command4")
+            user.click("exitButton")
             # The new entry cannot be saved: the user closes without saving.
             self.answer_message("Error!", "alt+w")
             self.assertEqual(self.wait_for_exit(), 0)
@@ -62,11 +62,11 @@ class RealFaults(OstraneTestCase):
         backup = os.path.join(self.folder, "Ostrane.bak")
         os.mkdir(backup)
         user = Driver(self.start()).unlock()
-        user.click("Command11")
-        user.click("Command9")  # back up: the copy cannot replace a folder
+        user.click("maintenanceButton")
+        user.click("backupButton")  # back up: the copy cannot replace a folder
         self.answer_message("Error!")
         user.focus()
-        user.click("Command10")  # restore: there is no backup file to copy
+        user.click("restoreButton")  # restore: there is no backup file to copy
         self.answer_message("Error!")
         self.exit_answering(user)
         self.assertTrue(os.path.isdir(backup))

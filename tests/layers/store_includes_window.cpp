@@ -1,3 +1,3 @@
 // Must not compile: the list file store knows nothing of the window.
-#include "window/form1.h"
+#include "window/main_window.h"
 int main() {}

@@ -73,12 +73,12 @@ void TestSortedListBox::addingManyEqualsAddingOneByOne()
     SortedListBox oneByOne;
     SortedListBox many;
     for (const QString &item : existing) {
-        oneByOne.AddItem(item);
-        many.AddItem(item);
+        oneByOne.insertSorted(item);
+        many.insertSorted(item);
     }
     for (const QString &item : added)
-        oneByOne.AddItem(item);
-    many.AddItems(added);
+        oneByOne.insertSorted(item);
+    many.insertAllSorted(added);
     QCOMPARE(many.items(), oneByOne.items());
     QVERIFY(std::is_sorted(many.items().cbegin(), many.items().cend(), SortedListBox::sortsBefore));
 }
@@ -87,29 +87,29 @@ void TestSortedListBox::equalItemsGoAfterExistingOnes()
 {
     SortedListBox list;
     for (const char *item : {"Mail", "bank", "MAIL", "Bank", "mail"})
-        list.AddItem(QString::fromUtf8(item));
+        list.insertSorted(QString::fromUtf8(item));
     QCOMPARE(list.items(), QStringList({"bank", "Bank", "Mail", "MAIL", "mail"}));
 }
 
 void TestSortedListBox::listPastTheEndIsEmpty()
 {
     SortedListBox list;
-    QCOMPARE(list.List(0), QString());
-    list.AddItem("x");
-    QCOMPARE(list.List(list.ListCount()), QString());
-    QCOMPARE(list.ListIndex(), -1);
+    QCOMPARE(list.entryAt(0), QString());
+    list.insertSorted("x");
+    QCOMPARE(list.entryAt(list.count()), QString());
+    QCOMPARE(list.chosenRow(), -1);
 }
 
 void TestSortedListBox::removingTheSelectedItemLeavesNoneSelected()
 {
     SortedListBox list;
-    list.AddItems({"a", "b", "c"});
+    list.insertAllSorted({"a", "b", "c"});
     list.setCurrentIndex(list.model()->index(1, 0));
-    QCOMPARE(list.ListIndex(), 1);
-    list.RemoveItem(0);
-    QCOMPARE(list.ListIndex(), 0); // the same item, moved up
-    list.RemoveItem(0);
-    QCOMPARE(list.ListIndex(), -1);
+    QCOMPARE(list.chosenRow(), 1);
+    list.removeAt(0);
+    QCOMPARE(list.chosenRow(), 0); // the same item, moved up
+    list.removeAt(0);
+    QCOMPARE(list.chosenRow(), -1);
     QCOMPARE(list.items(), QStringList{"c"});
 }
 

@@ -1,6 +1,6 @@
 // The maintenance panel: back the list up to the backup file, or restore it from there.
 
-#include "window/form1.h"
+#include "window/main_window.h"
 
 #include "window/sorted_list_box.h"
 
@@ -8,14 +8,14 @@
 
 namespace ostrane {
 
-void Form1::Command11_Click()
+void MainWindow::toggleMaintenancePanel()
 {
-    Frame3->setVisible(!Frame3->isVisible());
+    maintenancePanel->setVisible(!maintenancePanel->isVisible());
 }
 
-void Form1::Command9_Click()
+void MainWindow::backUpList()
 {
-    const QStringList entries = lstMain->items();
+    const QStringList entries = entryList->items();
     WriteOutcome done = listFile_.write(entries);
     if (done.ok()) {
         savedEntries_ = entries;
@@ -28,22 +28,22 @@ void Form1::Command9_Click()
     }
     services_.showMessage(
         Message::information(QStringLiteral("Success!"), QStringLiteral("Password List has been backed up!")));
-    Frame3->setVisible(false);
+    maintenancePanel->setVisible(false);
 }
 
-void Form1::Command10_Click()
+void MainWindow::restoreList()
 {
     if (const WriteOutcome restored = listFile_.restore(); !restored.ok()) {
         services_.showMessage(Message::critical(tr("Error!"), restored.failure));
         return;
     }
-    lstMain->Clear();
+    entryList->clear();
     // A restored list file that could not be read whole was reported by the read instead.
     if (readListFileIntoList() == LoadedList::Outcome::Whole) {
         services_.showMessage(
             Message::information(QStringLiteral("Success!"), QStringLiteral("Password List has been restored!")));
     }
-    Frame3->setVisible(false);
+    maintenancePanel->setVisible(false);
 }
 
 } // namespace ostrane

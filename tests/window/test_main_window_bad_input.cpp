@@ -2,15 +2,15 @@
 // read back exactly.
 
 #include "runtime/recording_services.h"
-#include "support/form_driving.h"
+#include "support/window_driving.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 using namespace ostrane;
-using namespace formdriving;
+using namespace windowdriving;
 
-class TestForm1BadInput : public QObject {
+class TestMainWindowBadInput : public QObject {
     Q_OBJECT
 private slots:
     void pastedTextIsRefusedOrKeptExactly_data();
@@ -18,7 +18,7 @@ private slots:
     void unstorableEntryInTheListIsNamedAtSave();
 };
 
-void TestForm1BadInput::pastedTextIsRefusedOrKeptExactly_data()
+void TestMainWindowBadInput::pastedTextIsRefusedOrKeptExactly_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("pasted");
@@ -31,59 +31,59 @@ void TestForm1BadInput::pastedTextIsRefusedOrKeptExactly_data()
         {"10,000 characters", QString(10000, 'x')},
         {"line break after 40 characters", QString(40, 'x') + QStringLiteral("\r\nrest")},
     };
-    for (const char *box : {"Text1", "Text9", "Text2"}) {
+    for (const char *box : {"programBox", "userBox", "passwordBox"}) {
         for (const auto &[name, text] : texts)
             QTest::addRow("%s: %s", box, name) << QString::fromLatin1(box) << text;
     }
 }
 
-void TestForm1BadInput::pastedTextIsRefusedOrKeptExactly()
+void TestMainWindowBadInput::pastedTextIsRefusedOrKeptExactly()
 {
     QFETCH(QString, box);
     QFETCH(QString, pasted);
     RecordingServices services;
     QString added;
     {
-        Form1 form(services);
-        showUnlocked(form);
-        typeEntry(form, "Program", "user", "password");
-        auto *target = form.findChild<QLineEdit *>(box);
+        MainWindow window(services);
+        showUnlocked(window);
+        typeEntry(window, "Program", "user", "password");
+        auto *target = window.findChild<QLineEdit *>(box);
         target->clear();
         target->setFocus();
         QGuiApplication::clipboard()->setText(pasted);
         QTest::keySequence(target, QKeySequence::Paste);
         const QString held = target->text();
         QVERIFY(!held.isEmpty());
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTest::mouseClick(window.addButton, Qt::LeftButton);
 
         if (!services.messages.isEmpty()) {
             QCOMPARE(services.messages.size(), 1);
             QCOMPARE(services.messages.first().title, QStringLiteral("Error!"));
             QVERIFY(services.messages.first().text.size() > 40);
-            QCOMPARE(form.lstMain->ListCount(), 0);
+            QCOMPARE(window.entryList->count(), 0);
             QCOMPARE(target->text(), held);
             return;
         }
-        QCOMPARE(form.lstMain->ListCount(), 1);
-        added = form.lstMain->List(0);
+        QCOMPARE(window.entryList->count(), 1);
+        added = window.entryList->entryAt(0);
         QVERIFY(added.contains(held));
-        form.close();
+        window.close();
     }
-    Form1 again(services);
-    QCOMPARE(again.lstMain->items(), QStringList{added});
+    MainWindow again(services);
+    QCOMPARE(again.entryList->items(), QStringList{added});
     QVERIFY(services.messages.isEmpty());
 }
 
 // Should an entry the list file cannot hold reach the list by a road other than "Add", the save
 // refuses the whole list file rather than write part of it, and names the entry.
-void TestForm1BadInput::unstorableEntryInTheListIsNamedAtSave()
+void TestMainWindowBadInput::unstorableEntryInTheListIsNamedAtSave()
 {
     const QString path = ostrane::RecordingServices::path("Ostrane.dat");
     ostrane::RecordingServices services;
     services.files.insert(path, "\r\n");
-    ostrane::Form1 form(services);
-    form.lstMain->AddItem(QStringLiteral("Chinese \u4E2D : me : pw"));
-    form.close();
+    ostrane::MainWindow window(services);
+    window.entryList->insertSorted(QStringLiteral("Chinese \u4E2D : me : pw"));
+    window.close();
     QCOMPARE(services.saveFailureQuestions.size(), 1);
     const QString question = services.saveFailureQuestions.first();
     QVERIFY2(question.contains(path) && question.contains(QStringLiteral("entry 1 (\"Chinese \u4E2D : me : pw\")")),
@@ -91,5 +91,5 @@ void TestForm1BadInput::unstorableEntryInTheListIsNamedAtSave()
     QCOMPARE(services.files.value(path), QByteArray("\r\n"));
 }
 
-QTEST_MAIN(TestForm1BadInput)
-#include "test_form1_bad_input.moc"
+QTEST_MAIN(TestMainWindowBadInput)
+#include "test_main_window_bad_input.moc"

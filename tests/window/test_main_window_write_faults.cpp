@@ -3,8 +3,8 @@
 // as it was or completely written, nothing half-written is left behind, and the user is told.
 
 #include "support/file_backed_services.h"
-#include "support/form_driving.h"
 #include "support/stored_line.h"
+#include "support/window_driving.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,14 +48,14 @@ enum class Operation { Close, Backup, Restore };
 
 Q_DECLARE_METATYPE(Operation)
 
-class TestForm1WriteFaults : public QObject {
+class TestMainWindowWriteFaults : public QObject {
     Q_OBJECT
 private slots:
     void everyStepCanFail_data();
     void everyStepCanFail();
 };
 
-void TestForm1WriteFaults::everyStepCanFail_data()
+void TestMainWindowWriteFaults::everyStepCanFail_data()
 {
     QTest::addColumn<Operation>("operation");
     QTest::newRow("close") << Operation::Close;
@@ -63,7 +63,7 @@ void TestForm1WriteFaults::everyStepCanFail_data()
     QTest::newRow("restore") << Operation::Restore;
 }
 
-void TestForm1WriteFaults::everyStepCanFail()
+void TestMainWindowWriteFaults::everyStepCanFail()
 {
     QFETCH(Operation, operation);
     // Large enough that the list file is written in several pieces.
@@ -85,20 +85,20 @@ void TestForm1WriteFaults::everyStepCanFail()
             qFatal("cannot set up the folder");
         list.close();
         backup.close();
-        Form1 form(services);
-        form.Frame2->setVisible(false);
-        form.lstMain->AddItem("zzz : new : entry");
+        MainWindow window(services);
+        window.loginScreen->setVisible(false);
+        window.entryList->insertSorted("zzz : new : entry");
         services.files.setFaultHook(hook);
         switch (operation) {
         case Operation::Close:
-            form.close();
+            window.close();
             break;
         case Operation::Backup:
-            form.Command9_Click();
+            window.backUpList();
             break;
         case Operation::Restore:
-            form.Command10_Click();
-            QCOMPARE(form.lstMain->ListCount(),
+            window.restoreList();
+            QCOMPARE(window.entryList->count(),
                      services.messages.isEmpty() || services.messages.last().title == "Success!" ? 7000 : 8001);
             break;
         }
@@ -158,5 +158,5 @@ void TestForm1WriteFaults::everyStepCanFail()
     }
 }
 
-QTEST_MAIN(TestForm1WriteFaults)
-#include "test_form1_write_faults.moc"
+QTEST_MAIN(TestMainWindowWriteFaults)
+#include "test_main_window_write_faults.moc"

@@ -3,7 +3,6 @@
 #include "runtime/services.h"
 #include "store/list_file_store.h"
 
-#include <QVariant>
 #include <QWidget>
 
 class QFrame;
@@ -18,9 +17,9 @@ class SortedListBox;
 class TextBox;
 
 // The one window: a login screen over a list of entries with their input boxes and command
-// buttons, an options panel and a maintenance panel. Controls keep the names the handlers use;
-// the handlers are grouped by concern in the form1_*.cpp files.
-class Form1 : public QWidget {
+// buttons, an options panel and a maintenance panel. Each control is named for what it is;
+// the handlers are grouped by concern in the main_window_*.cpp files.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // Where the master password is kept between runs.
@@ -33,93 +32,78 @@ public:
     // The face and size of every caption without a font of its own, message boxes included.
     static QFont windowFont();
 
-    // Creates the window with every control in its initial state and loads it (Form_Load).
-    explicit Form1(Services &services, QWidget *parent = nullptr);
-    ~Form1() override;
+    // Creates the window with every control in its initial state and loads it.
+    explicit MainWindow(Services &services, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The login screen.
-    QFrame *Frame2;
-    QLabel *Label6;
-    TextBox *Text5;
-    QPushButton *Command8;
-    TextBox *txtEncrypted;
-    QLabel *Image1;
+    QFrame *loginScreen;
+    QLabel *loginPrompt;
+    TextBox *loginPasswordBox;
+    QPushButton *unlockButton;
+    TextBox *hiddenEncryptedBox;
+    QLabel *keyPicture;
 
     // The maintenance panel.
-    QFrame *Frame3;
-    QPushButton *Command9;
-    QPushButton *Command10;
+    QFrame *maintenancePanel;
+    QPushButton *backupButton;
+    QPushButton *restoreButton;
 
-    ColorFade *Color_fade1;
+    ColorFade *colorFade;
 
     // The options panel.
-    QFrame *Frame1;
-    QLabel *Label3;
-    TextBox *Text3;
-    QLabel *Label4;
-    TextBox *Text4;
-    QPushButton *Command6;
-    QLabel *Label5;
-    HyperLink *HLink1;
-    QPushButton *Command7;
+    QFrame *optionsPanel;
+    QLabel *masterPasswordLabel;
+    TextBox *masterPasswordBox;
+    QLabel *confirmPasswordLabel;
+    TextBox *confirmPasswordBox;
+    QPushButton *savePasswordButton;
+    QLabel *creditLabel;
+    HyperLink *supportLink;
+    QPushButton *maskToggleButton;
 
     // The main area.
-    SortedListBox *lstMain;
-    TextBox *Text6;
-    TextBox *Text8;
-    TextBox *Text7;
-    TextBox *Text1;
-    TextBox *Text9;
-    TextBox *Text2;
-    QPushButton *Command1;
-    QPushButton *Command2;
-    QLabel *Picture1;
-    QPushButton *Command5;
-    QPushButton *Command11;
-    QPushButton *Command4;
-    TextBox *Text11;
-    TextBox *Text10;
-    QPushButton *Command3;
+    SortedListBox *entryList;
+    TextBox *programHeader;
+    TextBox *userHeader;
+    TextBox *passwordHeader;
+    TextBox *programBox;
+    TextBox *userBox;
+    TextBox *passwordBox;
+    QPushButton *addButton;
+    QPushButton *deleteButton;
+    QLabel *padlockPicture;
+    QPushButton *optionsButton;
+    QPushButton *maintenanceButton;
+    QPushButton *exitButton;
+    TextBox *chosenPasswordHeader;
+    TextBox *chosenPasswordBox;
+    QPushButton *copyPasswordButton;
 
-    // Form-level variables.
-    QVariant varProgram;  // program / application name of a new entry
-    QVariant varPassword; // password of a new entry
-    QVariant varUser;     // user name of a new entry
-    QString strLine;      // the last entry line read from the list file
-    QVariant varPos;      // position the entry cipher reached in its last call
-
-    // Start-up and shut-down. Form_Unload is false when the window stays open: a save failed and
+    // Start-up and shut-down. unload() is false when the window stays open: a save failed and
     // the user chose to go back to it.
-    void Form_Load();
-    bool Form_Unload();
-    void Command4_Click();
+    void load();
+    bool unload();
+    void exit();
 
     // The lock screen.
-    void Command8_Click();
+    void unlock();
 
     // The entry commands.
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void lstMain_Click();
+    void addEntry();
+    void deleteChosenEntry();
+    void copyChosenPassword();
+    void showChosenEntry();
 
     // The options panel.
-    void Command5_Click();
-    void Command6_Click();
-    void Command7_Click();
+    void openOptions();
+    void saveMasterPassword();
+    void toggleMasterPasswordMask();
 
     // The maintenance panel.
-    void Command11_Click();
-    void Command9_Click();
-    void Command10_Click();
-
-    // The entry cipher over a text of the list file's code page; a null text when the text has
-    // no cipher (a character outside the code page, or more than 255 characters).
-    QString CryptText(const QString &text);
-
-    // The last field of an entry line: strRest holds the separator on entry and the text before
-    // the last field on return.
-    QString dhLastWord(QString strText, QString &strRest);
+    void toggleMaintenancePanel();
+    void backUpList();
+    void restoreList();
 
     // Whether the window has been unloaded: its master password and list written back, or the
     // user chose to close without saving.

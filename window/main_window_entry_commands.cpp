@@ -1,6 +1,6 @@
 // The entry commands: add an entry, choose one to see its password, delete it, copy the password.
 
-#include "window/form1.h"
+#include "window/main_window.h"
 
 #include "core/entry_encoding.h"
 #include "core/entry_line.h"
@@ -14,19 +14,19 @@
 
 namespace ostrane {
 
-void Form1::Command1_Click()
+void MainWindow::addEntry()
 {
-    if (Text1->text().isEmpty()) {
+    if (programBox->text().isEmpty()) {
         services_.showMessage(Message::critical(
             QStringLiteral("Error!"), QStringLiteral("Program Name box is blank please enter a value in both boxes!")));
         return;
     }
-    if (Text2->text().isEmpty()) {
+    if (passwordBox->text().isEmpty()) {
         services_.showMessage(Message::critical(
             QStringLiteral("Error!"), QStringLiteral("Password box is blank please enter a value in both boxes!")));
         return;
     }
-    if (const auto count = std::size_t(lstMain->ListCount()); count >= kMaxEntries) {
+    if (const auto count = std::size_t(entryList->count()); count >= kMaxEntries) {
         const auto surplus = qulonglong(count - kMaxEntries + 1);
         services_.showMessage(Message::critical(
             QStringLiteral("Error!"),
@@ -38,12 +38,9 @@ void Form1::Command1_Click()
                                   : tr("Please delete %L1 entries before adding another.").arg(surplus))));
         return;
     }
-    varProgram = Text1->text();
-    varPassword = Text2->text();
-    varUser = Text9->text();
-    const QString program = varProgram.toString();
-    const QString user = varUser.toString();
-    const QString password = varPassword.toString();
+    const QString program = programBox->text();
+    const QString user = userBox->text();
+    const QString password = passwordBox->text();
     const QString entryLine = qStringOf(composeEntryLine(viewOf(program), viewOf(user), viewOf(password)));
     if (const auto why = whyUnstorable(viewOf(entryLine))) {
         services_.showMessage(Message::critical(
@@ -51,45 +48,37 @@ void Form1::Command1_Click()
             unstorableEntryMessage(*why, int(program.size()), int(user.size()), int(password.size()))));
         return;
     }
-    lstMain->AddItem(entryLine);
-    Text1->clear();
-    Text2->clear();
-    Text9->clear();
-    Text1->setFocus(Qt::OtherFocusReason);
-    Command2->setEnabled(false);
+    entryList->insertSorted(entryLine);
+    programBox->clear();
+    passwordBox->clear();
+    userBox->clear();
+    programBox->setFocus(Qt::OtherFocusReason);
+    deleteButton->setEnabled(false);
 }
 
-void Form1::Command2_Click()
+void MainWindow::deleteChosenEntry()
 {
-    const int chosen = lstMain->ListIndex();
+    const int chosen = entryList->chosenRow();
     if (chosen == -1)
         return; // nothing is chosen, so there is nothing to delete
-    lstMain->RemoveItem(chosen);
-    txtEncrypted->clear();
-    Text10->clear();
-    Command2->setEnabled(false);
+    entryList->removeAt(chosen);
+    hiddenEncryptedBox->clear();
+    chosenPasswordBox->clear();
+    deleteButton->setEnabled(false);
 }
 
-void Form1::Command3_Click()
+void MainWindow::copyChosenPassword()
 {
-    services_.setSecretClipboardText(Text10->text());
+    services_.setSecretClipboardText(chosenPasswordBox->text());
 }
 
-void Form1::lstMain_Click()
+void MainWindow::showChosenEntry()
 {
-    const int chosen = lstMain->ListIndex();
+    const int chosen = entryList->chosenRow();
     if (chosen == -1)
         return;
-    QString separator = QStringLiteral(" ");
-    Text10->setText(dhLastWord(lstMain->List(chosen), separator));
-    Command2->setEnabled(true);
-}
-
-QString Form1::dhLastWord(QString strText, QString &strRest)
-{
-    const LastField field = lastField(viewOf(strText), viewOf(strRest));
-    strRest = qStringOf(field.rest);
-    return qStringOf(field.last);
+    chosenPasswordBox->setText(qStringOf(lastField(viewOf(entryList->entryAt(chosen)), u" ").last));
+    deleteButton->setEnabled(true);
 }
 
 } // namespace ostrane

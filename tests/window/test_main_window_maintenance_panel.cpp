@@ -1,9 +1,9 @@
 #include "runtime/recording_services.h"
-#include "support/form_driving.h"
 #include "support/stored_line.h"
+#include "support/window_driving.h"
 
 using namespace ostrane;
-using namespace formdriving;
+using namespace windowdriving;
 
 namespace {
 
@@ -14,7 +14,7 @@ const Message kRestored = Message::information("Success!", "Password List has be
 
 } // namespace
 
-class TestForm1MaintenancePanel : public QObject {
+class TestMainWindowMaintenancePanel : public QObject {
     Q_OBJECT
 private slots:
     void toggleShowsAndHides();
@@ -30,89 +30,90 @@ private slots:
     void restoreKeepsTheShownPassword();
 };
 
-void TestForm1MaintenancePanel::toggleShowsAndHides()
+void TestMainWindowMaintenancePanel::toggleShowsAndHides()
 {
     RecordingServices services;
-    Form1 form(services);
-    showUnlocked(form);
-    QTest::mouseClick(form.Command11, Qt::LeftButton);
-    QVERIFY(form.Frame3->isVisible());
-    QTest::mouseClick(form.Command11, Qt::LeftButton);
-    QVERIFY(form.Frame3->isHidden());
+    MainWindow window(services);
+    showUnlocked(window);
+    QTest::mouseClick(window.maintenanceButton, Qt::LeftButton);
+    QVERIFY(window.maintenancePanel->isVisible());
+    QTest::mouseClick(window.maintenanceButton, Qt::LeftButton);
+    QVERIFY(window.maintenancePanel->isHidden());
     QVERIFY(services.files.isEmpty());
 }
 
-void TestForm1MaintenancePanel::panelLiesInFrontOfTheOptionsPanel()
+void TestMainWindowMaintenancePanel::panelLiesInFrontOfTheOptionsPanel()
 {
     RecordingServices services;
-    Form1 form(services);
-    showUnlocked(form);
-    QTest::mouseClick(form.Command5, Qt::LeftButton);
-    QTest::mouseClick(form.Command11, Qt::LeftButton);
-    const QPoint backupButton = form.Command9->mapTo(&form, form.Command9->rect().center());
-    QCOMPARE(form.childAt(backupButton), form.Command9);
-    const QPoint listBelowPanel = QPoint(100, form.Frame3->geometry().bottom() + 20);
-    QVERIFY(form.Frame1->isAncestorOf(form.childAt(listBelowPanel)) || form.childAt(listBelowPanel) == form.Frame1);
+    MainWindow window(services);
+    showUnlocked(window);
+    QTest::mouseClick(window.optionsButton, Qt::LeftButton);
+    QTest::mouseClick(window.maintenanceButton, Qt::LeftButton);
+    const QPoint backupButton = window.backupButton->mapTo(&window, window.backupButton->rect().center());
+    QCOMPARE(window.childAt(backupButton), window.backupButton);
+    const QPoint listBelowPanel = QPoint(100, window.maintenancePanel->geometry().bottom() + 20);
+    QVERIFY(window.optionsPanel->isAncestorOf(window.childAt(listBelowPanel)) ||
+            window.childAt(listBelowPanel) == window.optionsPanel);
 }
 
-void TestForm1MaintenancePanel::backupAddRestore()
+void TestMainWindowMaintenancePanel::backupAddRestore()
 {
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"a : u : 1"}));
-    Form1 form(services);
-    showUnlocked(form);
-    addEntry(form, "b", "u", "2");
-    QTest::mouseClick(form.Command11, Qt::LeftButton);
-    QTest::mouseClick(form.Command9, Qt::LeftButton);
+    MainWindow window(services);
+    showUnlocked(window);
+    addEntry(window, "b", "u", "2");
+    QTest::mouseClick(window.maintenanceButton, Qt::LeftButton);
+    QTest::mouseClick(window.backupButton, Qt::LeftButton);
     QCOMPARE(services.messages, QList<Message>{kBackedUp});
-    QVERIFY(form.Frame3->isHidden());
+    QVERIFY(window.maintenancePanel->isHidden());
     const QByteArray backedUp = listFileOf({"a : u : 1", "b : u : 2"});
     QCOMPARE(services.files.value(kListPath), backedUp);
     QCOMPARE(services.files.value(kBackupPath), backedUp);
 
-    addEntry(form, "c", "u", "3");
-    QTest::mouseClick(form.Command11, Qt::LeftButton);
-    QTest::mouseClick(form.Command10, Qt::LeftButton);
+    addEntry(window, "c", "u", "3");
+    QTest::mouseClick(window.maintenanceButton, Qt::LeftButton);
+    QTest::mouseClick(window.restoreButton, Qt::LeftButton);
     QCOMPARE(services.messages, QList<Message>({kBackedUp, kRestored}));
-    QVERIFY(form.Frame3->isHidden());
-    QCOMPARE(form.lstMain->items(), QStringList({"a : u : 1", "b : u : 2"}));
-    QCOMPARE(form.lstMain->ListIndex(), -1);
+    QVERIFY(window.maintenancePanel->isHidden());
+    QCOMPARE(window.entryList->items(), QStringList({"a : u : 1", "b : u : 2"}));
+    QCOMPARE(window.entryList->chosenRow(), -1);
     QCOMPARE(services.files.value(kListPath), backedUp);
     QCOMPARE(services.files.value(kBackupPath), backedUp);
 }
 
-void TestForm1MaintenancePanel::backupOfAnEmptyList()
+void TestMainWindowMaintenancePanel::backupOfAnEmptyList()
 {
     RecordingServices services;
-    Form1 form(services);
-    showUnlocked(form);
-    form.Command9_Click();
+    MainWindow window(services);
+    showUnlocked(window);
+    window.backUpList();
     QCOMPARE(services.files.value(kListPath), QByteArray("\r\n"));
     QCOMPARE(services.files.value(kBackupPath), QByteArray("\r\n"));
-    addEntry(form, "x", "", "y");
-    form.Command10_Click();
-    QCOMPARE(form.lstMain->ListCount(), 0);
+    addEntry(window, "x", "", "y");
+    window.restoreList();
+    QCOMPARE(window.entryList->count(), 0);
     QCOMPARE(services.messages, QList<Message>({kBackedUp, kRestored}));
 }
 
-void TestForm1MaintenancePanel::restoreWithoutBackup()
+void TestMainWindowMaintenancePanel::restoreWithoutBackup()
 {
     const QByteArray file = listFileOf({"a : u : 1"});
     RecordingServices services;
     services.files.insert(kListPath, file);
-    Form1 form(services);
-    showUnlocked(form);
-    addEntry(form, "b", "u", "2");
-    form.Command11_Click();
-    form.Command10_Click();
+    MainWindow window(services);
+    showUnlocked(window);
+    addEntry(window, "b", "u", "2");
+    window.toggleMaintenancePanel();
+    window.restoreList();
     verifyOneError(services, {kBackupPath, "no backup"});
-    QCOMPARE(form.lstMain->items(), QStringList({"a : u : 1", "b : u : 2"}));
+    QCOMPARE(window.entryList->items(), QStringList({"a : u : 1", "b : u : 2"}));
     QCOMPARE(services.files.value(kListPath), file);
     QVERIFY(!services.files.contains(kBackupPath));
-    QVERIFY(form.Frame3->isVisible());
+    QVERIFY(window.maintenancePanel->isVisible());
 }
 
-void TestForm1MaintenancePanel::backupWhoseListWriteFails()
+void TestMainWindowMaintenancePanel::backupWhoseListWriteFails()
 {
     const QByteArray file = listFileOf({"a : u : 1"});
     const QByteArray oldBackup = listFileOf({"old : u : 0"});
@@ -120,33 +121,33 @@ void TestForm1MaintenancePanel::backupWhoseListWriteFails()
     services.files.insert(kListPath, file);
     services.files.insert(kBackupPath, oldBackup);
     services.failingWrites.insert(kListPath, "No space left on device");
-    Form1 form(services);
-    showUnlocked(form);
-    addEntry(form, "b", "u", "2");
-    form.Command11_Click();
-    form.Command9_Click();
+    MainWindow window(services);
+    showUnlocked(window);
+    addEntry(window, "b", "u", "2");
+    window.toggleMaintenancePanel();
+    window.backUpList();
     verifyOneError(services, {kListPath, "No space left on device"});
     QCOMPARE(services.files.value(kListPath), file);
     QCOMPARE(services.files.value(kBackupPath), oldBackup);
-    QVERIFY(form.Frame3->isVisible());
+    QVERIFY(window.maintenancePanel->isVisible());
 }
 
-void TestForm1MaintenancePanel::backupWhoseCopyFails()
+void TestMainWindowMaintenancePanel::backupWhoseCopyFails()
 {
     const QByteArray oldBackup = listFileOf({"old : u : 0"});
     RecordingServices services;
     services.files.insert(kBackupPath, oldBackup);
     services.failingWrites.insert(kBackupPath, "Permission denied");
-    Form1 form(services);
-    showUnlocked(form);
-    addEntry(form, "b", "u", "2");
-    form.Command9_Click();
+    MainWindow window(services);
+    showUnlocked(window);
+    addEntry(window, "b", "u", "2");
+    window.backUpList();
     verifyOneError(services, {kBackupPath, "Permission denied"});
     QCOMPARE(services.files.value(kBackupPath), oldBackup);
     QCOMPARE(services.files.value(kListPath), listFileOf({"b : u : 2"}));
 }
 
-void TestForm1MaintenancePanel::restoreWhoseCopyFails()
+void TestMainWindowMaintenancePanel::restoreWhoseCopyFails()
 {
     const QByteArray file = listFileOf({"a : u : 1"});
     const QByteArray backup = listFileOf({"old : u : 0"});
@@ -154,69 +155,69 @@ void TestForm1MaintenancePanel::restoreWhoseCopyFails()
     services.files.insert(kListPath, file);
     services.files.insert(kBackupPath, backup);
     services.failingWrites.insert(kListPath, "Input/output error");
-    Form1 form(services);
-    showUnlocked(form);
-    form.Command10_Click();
+    MainWindow window(services);
+    showUnlocked(window);
+    window.restoreList();
     verifyOneError(services, {kBackupPath, "Input/output error"});
-    QCOMPARE(form.lstMain->items(), QStringList({"a : u : 1"}));
+    QCOMPARE(window.entryList->items(), QStringList({"a : u : 1"}));
     QCOMPARE(services.files.value(kListPath), file);
     QCOMPARE(services.files.value(kBackupPath), backup);
 }
 
-void TestForm1MaintenancePanel::restoredBackupNotReadWhole()
+void TestMainWindowMaintenancePanel::restoredBackupNotReadWhole()
 {
     const QByteArray damagedBackup =
         storedLine("kept : u : 1") + "\r\n" + QByteArray(300, 'q') + "\r\n" + storedLine("also : u : 2") + "\r\n\r\n";
     RecordingServices services;
     services.files.insert(kBackupPath, damagedBackup);
     {
-        Form1 form(services);
-        showUnlocked(form);
-        form.Command11_Click();
-        form.Command10_Click();
-        QCOMPARE(form.lstMain->items(), QStringList({"also : u : 2", "kept : u : 1"}));
+        MainWindow window(services);
+        showUnlocked(window);
+        window.toggleMaintenancePanel();
+        window.restoreList();
+        QCOMPARE(window.entryList->items(), QStringList({"also : u : 2", "kept : u : 1"}));
         QCOMPARE(services.messages.size(), 1);
         QCOMPARE(services.messages.first().title, QStringLiteral("Warning!"));
-        QVERIFY(form.Frame3->isHidden());
-        form.close();
+        QVERIFY(window.maintenancePanel->isHidden());
+        window.close();
     }
     QCOMPARE(services.files.value(kBackupPath), damagedBackup);
     QCOMPARE(services.files.value(kListPath + ".unread"), damagedBackup);
     QCOMPARE(services.files.value(kListPath), listFileOf({"also : u : 2", "kept : u : 1"}));
 }
 
-void TestForm1MaintenancePanel::restoreKeepsADamagedListFileFirst()
+void TestMainWindowMaintenancePanel::restoreKeepsADamagedListFileFirst()
 {
     const QByteArray damaged = storedLine("a : u : 1") + "\r\n" + QByteArray(256, 'q') + "\r\n\r\n";
     const QByteArray backup = listFileOf({"b : u : 2"});
     RecordingServices services;
     services.files.insert(kListPath, damaged);
     services.files.insert(kBackupPath, backup);
-    Form1 form(services);
-    showUnlocked(form);
-    form.Command10_Click();
+    MainWindow window(services);
+    showUnlocked(window);
+    window.restoreList();
     QCOMPARE(services.files.value(kListPath + ".unread"), damaged);
     QCOMPARE(services.files.value(kListPath), backup);
-    QCOMPARE(form.lstMain->items(), QStringList({"b : u : 2"}));
+    QCOMPARE(window.entryList->items(), QStringList({"b : u : 2"}));
     QCOMPARE(services.messages.last(), kRestored);
 }
 
-void TestForm1MaintenancePanel::restoreKeepsTheShownPassword()
+void TestMainWindowMaintenancePanel::restoreKeepsTheShownPassword()
 {
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"a : u : shown"}));
     services.files.insert(kBackupPath, listFileOf({"b : u : other"}));
-    Form1 form(services);
-    showUnlocked(form);
-    clickItem(form, 0);
-    form.Command10_Click();
-    QCOMPARE(form.lstMain->ListIndex(), -1);
-    QCOMPARE(form.Text10->text(), QStringLiteral("shown"));
-    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    MainWindow window(services);
+    showUnlocked(window);
+    clickItem(window, 0);
+    window.restoreList();
+    QCOMPARE(window.entryList->chosenRow(), -1);
+    QCOMPARE(window.chosenPasswordBox->text(), QStringLiteral("shown"));
+    QTest::mouseClick(window.copyPasswordButton, Qt::LeftButton);
     QCOMPARE(services.clipboard, QStringLiteral("shown"));
-    QTest::mouseClick(form.Command2, Qt::LeftButton);
-    QCOMPARE(form.lstMain->items(), QStringList({"b : u : other"}));
+    QTest::mouseClick(window.deleteButton, Qt::LeftButton);
+    QCOMPARE(window.entryList->items(), QStringList({"b : u : other"}));
 }
 
-QTEST_MAIN(TestForm1MaintenancePanel)
-#include "test_form1_maintenance_panel.moc"
+QTEST_MAIN(TestMainWindowMaintenancePanel)
+#include "test_main_window_maintenance_panel.moc"

@@ -1,6 +1,6 @@
 // The window's look: fonts, colours, alignment and pictures.
 
-#include "window/form1.h"
+#include "window/main_window.h"
 
 #include "window/color_fade.h"
 #include "window/hyper_link.h"
@@ -72,44 +72,44 @@ void colourBox(TextBox *box, const QColor &background, const QColor &text)
 
 } // namespace
 
-QFont Form1::windowFont()
+QFont MainWindow::windowFont()
 {
     return captionFont(8.25);
 }
 
-void Form1::applyAppearance()
+void MainWindow::applyAppearance()
 {
-    Command8->setFont(captionFont(12, QFont::Bold));
-    Command7->setFont(captionFont(12));
-    Label6->setFont(captionFont(13.5));
+    unlockButton->setFont(captionFont(12, QFont::Bold));
+    maskToggleButton->setFont(captionFont(12));
+    loginPrompt->setFont(captionFont(13.5));
     QFont underlined = captionFont(8.25);
     underlined.setUnderline(true);
-    HLink1->setFont(underlined);
+    supportLink->setFont(underlined);
 
     const SystemColours system(palette());
     const QColor cyan(0, 255, 255);
-    colour(Frame2, cyan, system.buttonText);
-    colour(Label6, cyan, system.buttonText);
-    colour(Frame1, system.windowText, system.highlightText);
-    for (QLabel *label : {Label3, Label4, Label5})
+    colour(loginScreen, cyan, system.buttonText);
+    colour(loginPrompt, cyan, system.buttonText);
+    colour(optionsPanel, system.windowText, system.highlightText);
+    for (QLabel *label : {masterPasswordLabel, confirmPasswordLabel, creditLabel})
         colour(label, system.buttonText, system.highlightText);
-    colour(Frame3, system.menuText, system.buttonText);
-    for (TextBox *header : {Text6, Text7, Text8, Text11})
+    colour(maintenancePanel, system.menuText, system.buttonText);
+    for (TextBox *header : {programHeader, passwordHeader, userHeader, chosenPasswordHeader})
         colourBox(header, system.menuText, system.window);
-    colour(Picture1, system.menuText, system.windowText);
-    colour(HLink1, system.buttonText, HyperLink::kLinkColour);
+    colour(padlockPicture, system.menuText, system.windowText);
+    colour(supportLink, system.buttonText, HyperLink::kLinkColour);
 
-    Label5->setAlignment(Qt::AlignCenter);
-    Label6->setAlignment(Qt::AlignCenter);
+    creditLabel->setAlignment(Qt::AlignCenter);
+    loginPrompt->setAlignment(Qt::AlignCenter);
 
     QIcon icon;
     icon.addPixmap(QPixmap(padlock_closed_32));
     icon.addPixmap(QPixmap(padlock_closed_16));
     setWindowIcon(icon);
-    Picture1->setPixmap(QPixmap(padlock_open_32));
-    Picture1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(QPixmap(key_tile));
-    Image1->setScaledContents(true);
+    padlockPicture->setPixmap(QPixmap(padlock_open_32));
+    padlockPicture->setAlignment(Qt::AlignCenter);
+    keyPicture->setPixmap(QPixmap(key_tile));
+    keyPicture->setScaledContents(true);
 }
 
 } // namespace ostrane

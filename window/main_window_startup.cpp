@@ -3,7 +3,7 @@
 // throws the run's work away: the user chooses to try again, to close without saving, or to go
 // back to the window.
 
-#include "window/form1.h"
+#include "window/main_window.h"
 
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
@@ -12,7 +12,7 @@
 
 namespace ostrane {
 
-void Form1::Form_Load()
+void MainWindow::load()
 {
     // Nothing is read while another copy has the list open: it would write over this copy's work.
     if (const FolderLock lock = services_.lockProgramFolder(); lock.state == FolderLock::State::HeldByAnother) {
@@ -29,7 +29,7 @@ void Form1::Form_Load()
                           .arg(services_.settingsLocation(kMasterPasswordSetting), stored.failure));
         return;
     }
-    Text3->setText(stored.value);
+    masterPasswordBox->setText(stored.value);
     savedPassword_ = stored.value;
     if (readListFileIntoList() == LoadedList::Outcome::Refused)
         refuseToStart(QString());
@@ -37,7 +37,7 @@ void Form1::Form_Load()
 
 // The user has been told why (`why`, unless the list file store told it already); nothing was
 // read or will be written, and the program ends.
-void Form1::refuseToStart(const QString &why)
+void MainWindow::refuseToStart(const QString &why)
 {
     if (!why.isEmpty())
         services_.showMessage(Message::critical(tr("Error!"), why));
@@ -47,21 +47,20 @@ void Form1::refuseToStart(const QString &why)
 
 // Adds the list file's entries to the list and says whether it was read whole; anything else has
 // been told to the user.
-LoadedList::Outcome Form1::readListFileIntoList()
+LoadedList::Outcome MainWindow::readListFileIntoList()
 {
     const LoadedList loaded = listFile_.read();
-    lstMain->AddItems(loaded.entries);
-    strLine = loaded.entries.value(loaded.entries.size() - 1);
-    savedEntries_ = lstMain->items();
+    entryList->insertAllSorted(loaded.entries);
+    savedEntries_ = entryList->items();
     return loaded.outcome;
 }
 
-bool Form1::hasUnsavedWork() const
+bool MainWindow::hasUnsavedWork() const
 {
-    return Text3->text() != savedPassword_ || lstMain->items() != savedEntries_;
+    return masterPasswordBox->text() != savedPassword_ || entryList->items() != savedEntries_;
 }
 
-bool Form1::Form_Unload()
+bool MainWindow::unload()
 {
     if (unloaded_)
         return true;
@@ -79,14 +78,14 @@ bool Form1::Form_Unload()
 
 // Stores the master password and writes the list file; false when a save failed and the user
 // chose to go back to the window.
-bool Form1::saveAtUnload()
+bool MainWindow::saveAtUnload()
 {
     bool passwordStored = false;
     bool listStored = false;
     for (;;) {
         QStringList failures;
         if (!passwordStored) {
-            const QString password = Text3->text();
+            const QString password = masterPasswordBox->text();
             const WriteOutcome stored = services_.writeSetting(kMasterPasswordSetting, password);
             passwordStored = stored.ok();
             if (passwordStored)
@@ -96,7 +95,7 @@ bool Form1::saveAtUnload()
                                     .arg(services_.settingsLocation(kMasterPasswordSetting), stored.failure));
         }
         if (!listStored) {
-            const QStringList entries = lstMain->items();
+            const QStringList entries = entryList->items();
             // A list file another program changed is left to it when this window changed nothing.
             const WriteOutcome written =
                 listFile_.write(entries, entries == savedEntries_ ? ListFileStore::IfChangedElsewhere::LeaveTheirs
@@ -128,7 +127,7 @@ bool Form1::saveAtUnload()
     }
 }
 
-void Form1::Command4_Click()
+void MainWindow::exit()
 {
     close();
 }

@@ -1,9 +1,9 @@
 #include "runtime/recording_services.h"
 #include "store/list_file_codec.h"
-#include "support/form_driving.h"
 #include "support/stored_line.h"
+#include "support/window_driving.h"
 #include "window/color_fade.h"
-#include "window/form1.h"
+#include "window/main_window.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
@@ -36,7 +36,7 @@ QStringList namesFrontToBack(const QWidget *container)
 
 Q_DECLARE_METATYPE(QList<ostrane::SaveFailureChoice>)
 
-class TestForm1Startup : public QObject {
+class TestMainWindowStartup : public QObject {
     Q_OBJECT
 private slots:
     void controls_data();
@@ -63,7 +63,7 @@ private slots:
     void createdFilesKeepNothingBehind();
 };
 
-void TestForm1Startup::controls_data()
+void TestMainWindowStartup::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container");
@@ -75,44 +75,44 @@ void TestForm1Startup::controls_data()
     auto row = [](const char *name, const char *container, const QString &text, bool shown, bool masked, QRect twips) {
         QTest::newRow(name) << name << container << text << shown << masked << twips;
     };
-    row("Frame2", "Form1", "Login Screen", true, false, {0, 0, 5415, 5655});
-    row("Label6", "Frame2", "Enter Password", true, false, {1320, 480, 2655, 495});
-    row("Text5", "Frame2", "", true, true, {1320, 1200, 2655, 285});
-    row("Command8", "Frame2", "UnLock", true, false, {1920, 2040, 1455, 495});
-    row("txtEncrypted", "Frame2", "Text10", false, false, {480, 2520, 495, 285});
-    row("Image1", "Frame2", "", true, false, {2160, 3000, 960, 930});
-    row("Frame3", "Form1", "", false, false, {0, 3240, 3855, 735});
-    row("Command9", "Frame3", "Backup PW List", true, false, {240, 120, 1215, 495});
-    row("Command10", "Frame3", "Restore PW List", true, false, {2400, 120, 1215, 495});
-    row("Color_fade1", "Form1", "", true, false, {720, 1560, 3495, 1575});
-    row("Frame1", "Form1", "Options", false, false, {0, 600, 3855, 3975});
-    row("Label3", "Frame1", "Password", true, false, {720, 120, 2295, 255});
-    row("Text3", "Frame1", "", true, true, {720, 360, 2295, 285});
-    row("Command7", "Frame1", "a", true, false, {3240, 360, 375, 330});
-    row("Label4", "Frame1", "Confirm Password", true, false, {720, 720, 2295, 255});
-    row("Text4", "Frame1", "", true, true, {720, 960, 2295, 285});
-    row("Command6", "Frame1", "Save Password", true, false, {1320, 1920, 1335, 495});
-    row("HLink1", "Frame1", "Email Support", true, false, {120, 3120, 3615, 255});
-    row("Label5", "Frame1", "*", true, false, {360, 3600, 3135, 255});
-    row("Text6", "Form1", "Program / Application Name", true, false, {0, 0, 2415, 285});
-    row("Text8", "Form1", "User Name", true, false, {2400, 0, 1575, 285});
-    row("Text7", "Form1", "Password", true, false, {3960, 0, 1455, 285});
-    row("Text1", "Form1", "", true, false, {0, 240, 2295, 285});
-    row("Text9", "Form1", "", true, false, {2400, 240, 1455, 285});
-    row("Text2", "Form1", "", true, false, {3960, 240, 1455, 285});
-    row("lstMain", "Form1", "", true, false, {0, 600, 3855, 3960});
-    row("Command1", "Form1", "Add", true, false, {4080, 600, 1095, 375});
-    row("Command2", "Form1", "Delete", true, false, {4080, 1320, 1095, 375});
-    row("Picture1", "Form1", "", true, false, {4320, 1920, 480, 480});
-    row("Command5", "Form1", "Options", true, false, {4080, 2640, 1095, 375});
-    row("Command11", "Form1", "Maintainance", true, false, {4080, 3360, 1095, 375});
-    row("Command4", "Form1", "Exit", true, false, {4080, 4080, 1095, 375});
-    row("Text11", "Form1", "Selected Password :", true, false, {120, 4680, 1695, 285});
-    row("Text10", "Form1", "", true, false, {1920, 4680, 1935, 285});
-    row("Command3", "Form1", "Copy PW", true, false, {4080, 4680, 1095, 375});
+    row("loginScreen", "MainWindow", "Login Screen", true, false, {0, 0, 5415, 5655});
+    row("loginPrompt", "loginScreen", "Enter Password", true, false, {1320, 480, 2655, 495});
+    row("loginPasswordBox", "loginScreen", "", true, true, {1320, 1200, 2655, 285});
+    row("unlockButton", "loginScreen", "UnLock", true, false, {1920, 2040, 1455, 495});
+    row("hiddenEncryptedBox", "loginScreen", "Text10", false, false, {480, 2520, 495, 285});
+    row("keyPicture", "loginScreen", "", true, false, {2160, 3000, 960, 930});
+    row("maintenancePanel", "MainWindow", "", false, false, {0, 3240, 3855, 735});
+    row("backupButton", "maintenancePanel", "Backup PW List", true, false, {240, 120, 1215, 495});
+    row("restoreButton", "maintenancePanel", "Restore PW List", true, false, {2400, 120, 1215, 495});
+    row("colorFade", "MainWindow", "", true, false, {720, 1560, 3495, 1575});
+    row("optionsPanel", "MainWindow", "Options", false, false, {0, 600, 3855, 3975});
+    row("masterPasswordLabel", "optionsPanel", "Password", true, false, {720, 120, 2295, 255});
+    row("masterPasswordBox", "optionsPanel", "", true, true, {720, 360, 2295, 285});
+    row("maskToggleButton", "optionsPanel", "a", true, false, {3240, 360, 375, 330});
+    row("confirmPasswordLabel", "optionsPanel", "Confirm Password", true, false, {720, 720, 2295, 255});
+    row("confirmPasswordBox", "optionsPanel", "", true, true, {720, 960, 2295, 285});
+    row("savePasswordButton", "optionsPanel", "Save Password", true, false, {1320, 1920, 1335, 495});
+    row("supportLink", "optionsPanel", "Email Support", true, false, {120, 3120, 3615, 255});
+    row("creditLabel", "optionsPanel", "*", true, false, {360, 3600, 3135, 255});
+    row("programHeader", "MainWindow", "Program / Application Name", true, false, {0, 0, 2415, 285});
+    row("userHeader", "MainWindow", "User Name", true, false, {2400, 0, 1575, 285});
+    row("passwordHeader", "MainWindow", "Password", true, false, {3960, 0, 1455, 285});
+    row("programBox", "MainWindow", "", true, false, {0, 240, 2295, 285});
+    row("userBox", "MainWindow", "", true, false, {2400, 240, 1455, 285});
+    row("passwordBox", "MainWindow", "", true, false, {3960, 240, 1455, 285});
+    row("entryList", "MainWindow", "", true, false, {0, 600, 3855, 3960});
+    row("addButton", "MainWindow", "Add", true, false, {4080, 600, 1095, 375});
+    row("deleteButton", "MainWindow", "Delete", true, false, {4080, 1320, 1095, 375});
+    row("padlockPicture", "MainWindow", "", true, false, {4320, 1920, 480, 480});
+    row("optionsButton", "MainWindow", "Options", true, false, {4080, 2640, 1095, 375});
+    row("maintenanceButton", "MainWindow", "Maintainance", true, false, {4080, 3360, 1095, 375});
+    row("exitButton", "MainWindow", "Exit", true, false, {4080, 4080, 1095, 375});
+    row("chosenPasswordHeader", "MainWindow", "Selected Password :", true, false, {120, 4680, 1695, 285});
+    row("chosenPasswordBox", "MainWindow", "", true, false, {1920, 4680, 1935, 285});
+    row("copyPasswordButton", "MainWindow", "Copy PW", true, false, {4080, 4680, 1095, 375});
 }
 
-void TestForm1Startup::controls()
+void TestMainWindowStartup::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, container);
@@ -122,8 +122,8 @@ void TestForm1Startup::controls()
     QFETCH(QRect, twips);
 
     RecordingServices services;
-    Form1 form(services);
-    auto *control = form.findChild<QWidget *>(name);
+    MainWindow window(services);
+    auto *control = window.findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->parentWidget()->objectName(), container);
     QCOMPARE(!control->isHidden(), shown);
@@ -151,28 +151,33 @@ void TestForm1Startup::controls()
         QCOMPARE(shownText, text);
 }
 
-void TestForm1Startup::stackingOrder()
+void TestMainWindowStartup::stackingOrder()
 {
     RecordingServices services;
-    Form1 form(services);
-    QCOMPARE(namesFrontToBack(&form),
-             QStringList({"Frame2",   "Frame3",   "Color_fade1", "Frame1",   "Command5", "Picture1", "Command4",
-                          "Command2", "Command1", "Text2",       "Text1",    "lstMain",  "Text6",    "Text7",
-                          "Text9",    "Text8",    "Text10",      "Command3", "Text11",   "Command11"}));
-    QCOMPARE(namesFrontToBack(form.Frame2), QStringList({"Command8", "Text5", "txtEncrypted", "Image1", "Label6"}));
-    QCOMPARE(namesFrontToBack(form.Frame3), QStringList({"Command10", "Command9"}));
-    QCOMPARE(namesFrontToBack(form.Frame1),
-             QStringList({"Command7", "HLink1", "Command6", "Text4", "Text3", "Label5", "Label4", "Label3"}));
-    QVERIFY(form.Color_fade1->testAttribute(Qt::WA_TransparentForMouseEvents));
+    MainWindow window(services);
+    QCOMPARE(namesFrontToBack(&window), QStringList({"loginScreen",          "maintenancePanel",  "colorFade",
+                                                     "optionsPanel",         "optionsButton",     "padlockPicture",
+                                                     "exitButton",           "deleteButton",      "addButton",
+                                                     "passwordBox",          "programBox",        "entryList",
+                                                     "programHeader",        "passwordHeader",    "userBox",
+                                                     "userHeader",           "chosenPasswordBox", "copyPasswordButton",
+                                                     "chosenPasswordHeader", "maintenanceButton"}));
+    QCOMPARE(namesFrontToBack(window.loginScreen),
+             QStringList({"unlockButton", "loginPasswordBox", "hiddenEncryptedBox", "keyPicture", "loginPrompt"}));
+    QCOMPARE(namesFrontToBack(window.maintenancePanel), QStringList({"restoreButton", "backupButton"}));
+    QCOMPARE(namesFrontToBack(window.optionsPanel),
+             QStringList({"maskToggleButton", "supportLink", "savePasswordButton", "confirmPasswordBox",
+                          "masterPasswordBox", "creditLabel", "confirmPasswordLabel", "masterPasswordLabel"}));
+    QVERIFY(window.colorFade->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-void TestForm1Startup::tabOrder()
+void TestMainWindowStartup::tabOrder()
 {
     RecordingServices services;
-    Form1 form(services);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.Text5);
+    MainWindow window(services);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.loginPasswordBox);
 
     auto walk = [&](QWidget *from, int steps) {
         from->setFocus(Qt::OtherFocusReason);
@@ -184,136 +189,139 @@ void TestForm1Startup::tabOrder()
         return visited;
     };
 
-    QCOMPARE(walk(form.Text5, 3), QStringList({"Text5", "Command8", "Text5", "Command8"}));
+    QCOMPARE(walk(window.loginPasswordBox, 3),
+             QStringList({"loginPasswordBox", "unlockButton", "loginPasswordBox", "unlockButton"}));
 
-    form.Frame2->setVisible(false);
-    QCOMPARE(walk(form.lstMain, 12),
-             QStringList({"lstMain", "Text1", "Text2", "Command1", "Command2", "Command4", "Picture1", "Command5",
-                          "Text9", "Text10", "Command3", "Command11", "lstMain"}));
+    window.loginScreen->setVisible(false);
+    QCOMPARE(walk(window.entryList, 12),
+             QStringList({"entryList", "programBox", "passwordBox", "addButton", "deleteButton", "exitButton",
+                          "padlockPicture", "optionsButton", "userBox", "chosenPasswordBox", "copyPasswordButton",
+                          "maintenanceButton", "entryList"}));
 
     // A header box takes the focus when clicked, though Tab never stops there; Tab then goes on
     // from the header's own place in the order.
-    const QList<std::pair<QWidget *, QString>> headers = {
-        {form.Text6, "Text9"}, {form.Text7, "Text9"}, {form.Text8, "Text9"}, {form.Text11, "Command11"}};
+    const QList<std::pair<QWidget *, QString>> headers = {{window.programHeader, "userBox"},
+                                                          {window.passwordHeader, "userBox"},
+                                                          {window.userHeader, "userBox"},
+                                                          {window.chosenPasswordHeader, "maintenanceButton"}};
     for (const auto &[header, next] : headers)
         QCOMPARE(walk(header, 1), QStringList({header->objectName(), next}));
 }
 
-void TestForm1Startup::firstRun()
+void TestMainWindowStartup::firstRun()
 {
     RecordingServices services;
     {
-        Form1 form(services);
-        QCOMPARE(form.Text3->text(), QString());
-        QCOMPARE(form.lstMain->ListCount(), 0);
-        form.close();
+        MainWindow window(services);
+        QCOMPARE(window.masterPasswordBox->text(), QString());
+        QCOMPARE(window.entryList->count(), 0);
+        window.close();
     }
     QVERIFY(services.messages.isEmpty());
     QCOMPARE(services.settings.value(kSetting, QStringLiteral("absent")), QString());
     QCOMPARE(services.files.value(kListPath), QByteArray("\r\n"));
 }
 
-void TestForm1Startup::loadThenUnloadWritesTheSameBytes()
+void TestMainWindowStartup::loadThenUnloadWritesTheSameBytes()
 {
     // As Ostrane writes it: sorted ignoring case, the empty entry first.
     const QByteArray file = listFileOf({"", "apple : a : 1", "Bank : me : 2 3", "bank : you : x", "Zoo :  : z"});
     RecordingServices services;
     services.files.insert(kListPath, file);
     {
-        Form1 form(services);
-        QCOMPARE(form.lstMain->ListCount(), 5);
-        QCOMPARE(form.strLine, QStringLiteral("Zoo :  : z"));
-        form.close();
+        MainWindow window(services);
+        QCOMPARE(window.entryList->count(), 5);
+        window.close();
     }
     QVERIFY(services.messages.isEmpty());
     QCOMPARE(services.files.value(kListPath), file);
 }
 
-void TestForm1Startup::listIsSortedIgnoringCase()
+void TestMainWindowStartup::listIsSortedIgnoringCase()
 {
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"b", "B", "a", "A", "\u00c9", "\u00e9"}));
-    Form1 form(services);
-    QCOMPARE(form.lstMain->items(), QStringList({"a", "A", "b", "B", "\u00c9", "\u00e9"}));
-    form.lstMain->AddItem("a");
-    form.lstMain->AddItem("\u00c9");
-    QCOMPARE(form.lstMain->items(), QStringList({"a", "A", "a", "b", "B", "\u00c9", "\u00e9", "\u00c9"}));
+    MainWindow window(services);
+    QCOMPARE(window.entryList->items(), QStringList({"a", "A", "b", "B", "\u00c9", "\u00e9"}));
+    window.entryList->insertSorted("a");
+    window.entryList->insertSorted("\u00c9");
+    QCOMPARE(window.entryList->items(), QStringList({"a", "A", "a", "b", "B", "\u00c9", "\u00e9", "\u00c9"}));
 }
 
-void TestForm1Startup::masterPasswordStoredAtUnload()
+void TestMainWindowStartup::masterPasswordStoredAtUnload()
 {
     RecordingServices services;
     services.settings.insert(kSetting, QStringLiteral("Old secret"));
     {
-        Form1 form(services);
-        QCOMPARE(form.Text3->text(), QStringLiteral("Old secret"));
-        form.Text3->setText(QStringLiteral("new one"));
-        form.close();
+        MainWindow window(services);
+        QCOMPARE(window.masterPasswordBox->text(), QStringLiteral("Old secret"));
+        window.masterPasswordBox->setText(QStringLiteral("new one"));
+        window.close();
     }
     QCOMPARE(services.settings.value(kSetting), QStringLiteral("new one"));
 }
 
-void TestForm1Startup::noTextBoxCutsItsText()
+void TestMainWindowStartup::noTextBoxCutsItsText()
 {
     const QString longPassword(40000, QLatin1Char('p'));
     RecordingServices services;
     services.settings.insert(kSetting, longPassword);
     {
-        Form1 form(services);
-        QCOMPARE(form.Text3->text(), longPassword);
-        form.show();
-        for (TextBox *box : form.findChildren<TextBox *>()) {
+        MainWindow window(services);
+        QCOMPARE(window.masterPasswordBox->text(), longPassword);
+        window.show();
+        for (TextBox *box : window.findChildren<TextBox *>()) {
             const QString typed = box->text() + QString(40000, QLatin1Char('x'));
             box->setText(typed);
             QCOMPARE(box->text(), typed);
-            box->setText(box == form.Text3 ? longPassword : QString());
+            box->setText(box == window.masterPasswordBox ? longPassword : QString());
         }
         // A password that matches only the first 32,767 characters is wrong.
-        form.Text5->setText(longPassword.left(32767));
-        QTest::mouseClick(form.Command8, Qt::LeftButton);
-        QVERIFY(form.isUnloaded());
+        window.loginPasswordBox->setText(longPassword.left(32767));
+        QTest::mouseClick(window.unlockButton, Qt::LeftButton);
+        QVERIFY(window.isUnloaded());
     }
     QCOMPARE(services.messages.first().title, QStringLiteral("Wrong Password"));
     QCOMPARE(services.settings.value(kSetting), longPassword);
 }
 
-void TestForm1Startup::exitAndCloseRequestBothUnload_data()
+void TestMainWindowStartup::exitAndCloseRequestBothUnload_data()
 {
     QTest::addColumn<bool>("byExitButton");
     QTest::newRow("Exit button") << true;
     QTest::newRow("close request") << false;
 }
 
-void TestForm1Startup::exitAndCloseRequestBothUnload()
+void TestMainWindowStartup::exitAndCloseRequestBothUnload()
 {
     QFETCH(bool, byExitButton);
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"one : x : y"}));
-    Form1 form(services);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.lstMain->AddItem(QStringLiteral("two : x : y"));
+    MainWindow window(services);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.entryList->insertSorted(QStringLiteral("two : x : y"));
     if (byExitButton)
-        form.Command4->click();
+        window.exitButton->click();
     else
-        form.close();
-    QVERIFY(form.isHidden());
-    QVERIFY(form.isUnloaded());
+        window.close();
+    QVERIFY(window.isHidden());
+    QVERIFY(window.isUnloaded());
     QCOMPARE(services.files.value(kListPath), listFileOf({"one : x : y", "two : x : y"}));
     QVERIFY(services.settings.contains(kSetting));
 }
 
-void TestForm1Startup::unloadWritesOnce()
+void TestMainWindowStartup::unloadWritesOnce()
 {
     RecordingServices services;
-    Form1 form(services);
-    form.Command4_Click();
-    form.close();
-    form.Form_Unload();
+    MainWindow window(services);
+    window.exit();
+    window.close();
+    window.unload();
     QCOMPARE(services.writeLog, QList<QString>{kListPath});
 }
 
-void TestForm1Startup::unreadableLinesAreKept()
+void TestMainWindowStartup::unreadableLinesAreKept()
 {
     const QByteArray file =
         storedLine("first : a : 1") + "\r\n" + QByteArray(256, 'q') + "\r\n" + storedLine("third : c : 3") + "\r\n\r\n";
@@ -321,8 +329,8 @@ void TestForm1Startup::unreadableLinesAreKept()
     RecordingServices services;
     services.files.insert(kListPath, file);
     {
-        Form1 form(services);
-        QCOMPARE(form.lstMain->items(), QStringList({"first : a : 1", "third : c : 3"}));
+        MainWindow window(services);
+        QCOMPARE(window.entryList->items(), QStringList({"first : a : 1", "third : c : 3"}));
         QCOMPARE(services.messages.size(), 1);
         const Message warning = services.messages.first();
         QCOMPARE(warning.title, QStringLiteral("Warning!"));
@@ -331,7 +339,7 @@ void TestForm1Startup::unreadableLinesAreKept()
                      warning.text.contains(QStringLiteral("line 2")),
                  qPrintable(warning.text));
         QVERIFY(!services.files.contains(keptPath));
-        form.close();
+        window.close();
     }
     QCOMPARE(services.messages.size(), 1);
     QCOMPARE(services.files.value(keptPath), file);
@@ -339,26 +347,26 @@ void TestForm1Startup::unreadableLinesAreKept()
 
     // A second damaged load must not overwrite the copy kept the first time.
     services.files.insert(kListPath, file);
-    Form1 again(services);
+    MainWindow again(services);
     QVERIFY(services.messages.last().text.contains(keptPath + QStringLiteral("-2")));
     again.close();
     QCOMPARE(services.files.value(keptPath), file);
     QCOMPARE(services.files.value(keptPath + QStringLiteral("-2")), file);
 }
 
-void TestForm1Startup::unreadableFileIsNeverReplaced()
+void TestMainWindowStartup::unreadableFileIsNeverReplaced()
 {
     const QByteArray file = listFileOf({"precious : me : 1"});
     RecordingServices services;
     services.files.insert(kListPath, file);
     services.failingReads.insert(kListPath, QStringLiteral("Input/output error"));
     {
-        Form1 form(services);
-        QCOMPARE(form.lstMain->ListCount(), 0);
+        MainWindow window(services);
+        QCOMPARE(window.entryList->count(), 0);
         QCOMPARE(services.messages.size(), 1);
         QCOMPARE(services.messages.first().title, QStringLiteral("Warning!"));
         QVERIFY(services.messages.first().text.contains(QStringLiteral("Input/output error")));
-        form.close();
+        window.close();
     }
     QCOMPARE(services.messages.size(), 2);
     const Message error = services.messages.last();
@@ -368,7 +376,7 @@ void TestForm1Startup::unreadableFileIsNeverReplaced()
     QCOMPARE(services.files.value(kListPath), file);
 }
 
-void TestForm1Startup::failedSaveAtCloseLosesNothing_data()
+void TestMainWindowStartup::failedSaveAtCloseLosesNothing_data()
 {
     QTest::addColumn<bool>("changeList");
     QTest::addColumn<bool>("changePassword");
@@ -386,7 +394,7 @@ void TestForm1Startup::failedSaveAtCloseLosesNothing_data()
         << false << true << QList<C>{C::TryAgain, C::TryAgain} << true << true;
 }
 
-void TestForm1Startup::failedSaveAtCloseLosesNothing()
+void TestMainWindowStartup::failedSaveAtCloseLosesNothing()
 {
     QFETCH(bool, changeList);
     QFETCH(bool, changePassword);
@@ -412,28 +420,29 @@ void TestForm1Startup::failedSaveAtCloseLosesNothing()
         }
         return answer;
     };
-    Form1 form(services);
-    form.show();
-    form.Frame2->setVisible(false);
+    MainWindow window(services);
+    window.show();
+    window.loginScreen->setVisible(false);
     if (changeList)
-        formdriving::addEntry(form, "new", "entry", "here");
+        windowdriving::addEntry(window, "new", "entry", "here");
     if (changePassword)
-        form.Text3->setText("new");
-    form.Command4_Click();
+        window.masterPasswordBox->setText("new");
+    window.exit();
 
     QCOMPARE(services.saveFailureQuestions.size(), answers.size());
     for (const QString &question : services.saveFailureQuestions) {
         QVERIFY2(question.contains(reason), qPrintable(question));
-        QVERIFY2(
-            question.contains(changePassword ? services.settingsLocation(Form1::kMasterPasswordSetting) : kListPath),
-            qPrintable(question));
+        QVERIFY2(question.contains(changePassword ? services.settingsLocation(MainWindow::kMasterPasswordSetting)
+                                                  : kListPath),
+                 qPrintable(question));
     }
     if (answers.isEmpty()) // the list file holds the list already: only the password failed
-        formdriving::verifyOneError(services, {services.settingsLocation(Form1::kMasterPasswordSetting), reason});
+        windowdriving::verifyOneError(services,
+                                      {services.settingsLocation(MainWindow::kMasterPasswordSetting), reason});
     else
         QCOMPARE(services.messages.size(), 0);
-    QCOMPARE(form.isUnloaded(), closed);
-    QCOMPARE(form.isVisible(), !closed);
+    QCOMPARE(window.isUnloaded(), closed);
+    QCOMPARE(window.isVisible(), !closed);
     if (saved) {
         QCOMPARE(services.files.value(kListPath),
                  listFileOf(changeList ? QStringList{"kept : as : is", "new : entry : here"}
@@ -447,13 +456,13 @@ void TestForm1Startup::failedSaveAtCloseLosesNothing()
         // Back in the window, nothing was lost: once the disk has room, closing saves it all.
         services.failingWrites.clear();
         services.failingSettingWrite.clear();
-        form.close();
-        QVERIFY(form.isUnloaded());
+        window.close();
+        QVERIFY(window.isUnloaded());
         QCOMPARE(services.files.value(kListPath), listFileOf({"kept : as : is", "new : entry : here"}));
     }
 }
 
-void TestForm1Startup::startIsRefused_data()
+void TestMainWindowStartup::startIsRefused_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("said");
@@ -464,7 +473,7 @@ void TestForm1Startup::startIsRefused_data()
     QTest::newRow("list file of line ends only") << "lines" << QStringList{kListPath, "lines"};
 }
 
-void TestForm1Startup::startIsRefused()
+void TestMainWindowStartup::startIsRefused()
 {
     QFETCH(QString, fault);
     QFETCH(QStringList, said);
@@ -482,14 +491,14 @@ void TestForm1Startup::startIsRefused()
         services.files.insert(kListPath, QByteArray(kMaxListFileLines + 1, '\r'));
     const auto stored = services.files;
     {
-        Form1 form(services);
-        QVERIFY(form.startRefused());
+        MainWindow window(services);
+        QVERIFY(window.startRefused());
         // Never opened with the empty password because the real one could not be read.
-        QVERIFY(form.Text3->text().isEmpty() || form.Text3->text() == "secret");
-        QCOMPARE(form.lstMain->ListCount(), 0);
-        form.close();
+        QVERIFY(window.masterPasswordBox->text().isEmpty() || window.masterPasswordBox->text() == "secret");
+        QCOMPARE(window.entryList->count(), 0);
+        window.close();
     }
-    formdriving::verifyOneError(services, said);
+    windowdriving::verifyOneError(services, said);
     // Another copy has the list open: nothing at all is read.
     if (fault == "lock")
         QCOMPARE(services.readLog, QList<QString>{});
@@ -498,14 +507,14 @@ void TestForm1Startup::startIsRefused()
     QCOMPARE(services.settings.value(kSetting), "secret");
 }
 
-void TestForm1Startup::listFileChangedElsewhere_data()
+void TestMainWindowStartup::listFileChangedElsewhere_data()
 {
     QTest::addColumn<bool>("changeList");
     QTest::newRow("this window added an entry: both kept") << true;
     QTest::newRow("this window changed nothing: theirs left") << false;
 }
 
-void TestForm1Startup::listFileChangedElsewhere()
+void TestMainWindowStartup::listFileChangedElsewhere()
 {
     QFETCH(bool, changeList);
     RecordingServices services;
@@ -513,12 +522,12 @@ void TestForm1Startup::listFileChangedElsewhere()
     const QByteArray theirs = listFileOf({"ours : a : 1", "theirs : b : 2"});
     const QString keptPath = kListPath + ".changed-elsewhere";
     {
-        Form1 form(services);
+        MainWindow window(services);
         if (changeList)
-            form.lstMain->AddItem("mine : c : 3");
+            window.entryList->insertSorted("mine : c : 3");
         // Another machine's version arrives through a synced folder.
         services.files.insert(kListPath, theirs);
-        form.close();
+        window.close();
     }
     if (changeList) {
         QCOMPARE(services.files.value(keptPath), theirs);
@@ -533,32 +542,32 @@ void TestForm1Startup::listFileChangedElsewhere()
     }
 }
 
-void TestForm1Startup::failedSettingWriteIsReported()
+void TestMainWindowStartup::failedSettingWriteIsReported()
 {
     RecordingServices services;
     services.failingSettingWrite = QStringLiteral("Read-only file system");
     {
-        Form1 form(services);
-        form.close();
+        MainWindow window(services);
+        window.close();
     }
     QCOMPARE(services.messages.size(), 1);
     QCOMPARE(services.messages.first().title, QStringLiteral("Error!"));
     QVERIFY(services.messages.first().text.contains(QStringLiteral("Read-only file system")));
-    QVERIFY(services.messages.first().text.contains(services.settingsLocation(Form1::kMasterPasswordSetting)));
+    QVERIFY(services.messages.first().text.contains(services.settingsLocation(MainWindow::kMasterPasswordSetting)));
     QCOMPARE(services.files.value(kListPath), QByteArray("\r\n"));
 }
 
-void TestForm1Startup::createdFilesKeepNothingBehind()
+void TestMainWindowStartup::createdFilesKeepNothingBehind()
 {
     // A clean load leaves nothing to keep, so the only file written at close is the list file.
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"a : b : c"}));
     {
-        Form1 form(services);
-        form.close();
+        MainWindow window(services);
+        window.close();
     }
     QCOMPARE(services.files.keys(), QList<QString>{kListPath});
 }
 
-QTEST_MAIN(TestForm1Startup)
-#include "test_form1_startup.moc"
+QTEST_MAIN(TestMainWindowStartup)
+#include "test_main_window_startup.moc"

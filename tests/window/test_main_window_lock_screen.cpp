@@ -1,6 +1,6 @@
 #include "runtime/recording_services.h"
-#include "support/form_driving.h"
 #include "support/stored_line.h"
+#include "support/window_driving.h"
 
 #include <QApplication>
 
@@ -11,7 +11,7 @@ const QString kListPath = RecordingServices::path(QStringLiteral("Ostrane.dat"))
 const QString kSetting = QStringLiteral("MyApp/Controls/Njndox");
 } // namespace
 
-class TestForm1LockScreen : public QObject {
+class TestMainWindowLockScreen : public QObject {
     Q_OBJECT
 private slots:
     void unlock_data();
@@ -22,7 +22,7 @@ private slots:
     void loginScreenCoversTheWindow();
 };
 
-void TestForm1LockScreen::unlock_data()
+void TestMainWindowLockScreen::unlock_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
@@ -43,7 +43,7 @@ void TestForm1LockScreen::unlock_data()
                                                 << "x" << false;
 }
 
-void TestForm1LockScreen::unlock()
+void TestMainWindowLockScreen::unlock()
 {
     QFETCH(QString, stored);
     QFETCH(QString, typed);
@@ -51,29 +51,29 @@ void TestForm1LockScreen::unlock()
 
     RecordingServices services;
     services.settings.insert(kSetting, stored);
-    Form1 form(services);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.Text5);
-    QTest::keyClicks(form.Text5, typed);
-    QTest::mouseClick(form.Command8, Qt::LeftButton);
+    MainWindow window(services);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.loginPasswordBox);
+    QTest::keyClicks(window.loginPasswordBox, typed);
+    QTest::mouseClick(window.unlockButton, Qt::LeftButton);
 
     if (right) {
         QVERIFY(services.messages.isEmpty());
-        QVERIFY(form.Frame2->isHidden());
-        QVERIFY(!form.isUnloaded());
-        QCOMPARE(form.Text5->text(), typed);
-        QCOMPARE(QApplication::focusWidget(), form.lstMain);
+        QVERIFY(window.loginScreen->isHidden());
+        QVERIFY(!window.isUnloaded());
+        QCOMPARE(window.loginPasswordBox->text(), typed);
+        QCOMPARE(QApplication::focusWidget(), window.entryList);
     } else {
         QCOMPARE(services.messages,
                  QList<Message>{Message::exclamation(
                      "Wrong Password", "You have entered the wrong password! Ostrane will now shut down.")});
-        QVERIFY(form.isUnloaded());
-        QVERIFY(form.isHidden());
+        QVERIFY(window.isUnloaded());
+        QVERIFY(window.isHidden());
     }
 }
 
-void TestForm1LockScreen::wrongPasswordShutsDownAndKeepsTheList_data()
+void TestMainWindowLockScreen::wrongPasswordShutsDownAndKeepsTheList_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("rewritten");
@@ -82,52 +82,53 @@ void TestForm1LockScreen::wrongPasswordShutsDownAndKeepsTheList_data()
     QTest::newRow("out of order") << listFileOf({"Mail : you : 2", "Bank : me : 1"}) << true;
 }
 
-void TestForm1LockScreen::wrongPasswordShutsDownAndKeepsTheList()
+void TestMainWindowLockScreen::wrongPasswordShutsDownAndKeepsTheList()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, rewritten);
     RecordingServices services;
     services.settings.insert(kSetting, "right");
     services.files.insert(kListPath, file);
-    Form1 form(services);
-    form.Text5->setText("wrong");
-    form.Command8_Click();
-    QVERIFY(form.isUnloaded());
+    MainWindow window(services);
+    window.loginPasswordBox->setText("wrong");
+    window.unlock();
+    QVERIFY(window.isUnloaded());
     QCOMPARE(services.writeLog, rewritten ? QList<QString>{kListPath} : QList<QString>{});
     // The list as loaded: every entry, in the list's order.
     QCOMPARE(services.files.value(kListPath), listFileOf({"Bank : me : 1", "Mail : you : 2"}));
     QCOMPARE(services.settings.value(kSetting), QStringLiteral("right"));
 }
 
-void TestForm1LockScreen::enterPressesNothing()
+void TestMainWindowLockScreen::enterPressesNothing()
 {
     RecordingServices services;
     services.settings.insert(kSetting, "pw");
-    Form1 form(services);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTest::keyClicks(form.Text5, "wrong");
-    QTest::keyClick(form.Text5, Qt::Key_Return);
-    QTest::keyClick(form.Text5, Qt::Key_Enter);
-    QTest::keyClick(form.Text5, Qt::Key_Escape);
+    MainWindow window(services);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClicks(window.loginPasswordBox, "wrong");
+    QTest::keyClick(window.loginPasswordBox, Qt::Key_Return);
+    QTest::keyClick(window.loginPasswordBox, Qt::Key_Enter);
+    QTest::keyClick(window.loginPasswordBox, Qt::Key_Escape);
     QVERIFY(services.messages.isEmpty());
-    QVERIFY(form.Frame2->isVisible());
-    QVERIFY(!form.isUnloaded());
+    QVERIFY(window.loginScreen->isVisible());
+    QVERIFY(!window.isUnloaded());
 }
 
-void TestForm1LockScreen::loginScreenCoversTheWindow()
+void TestMainWindowLockScreen::loginScreenCoversTheWindow()
 {
     RecordingServices services;
-    Form1 form(services);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    for (QWidget *covered : QList<QWidget *>{form.lstMain, form.Command1, form.Command2, form.Command4, form.Text1,
-                                             form.Text10, form.Command3, form.Command11}) {
-        const QPoint centre = covered->mapTo(&form, covered->rect().center());
-        QWidget *hit = form.childAt(centre);
-        QVERIFY2(hit == form.Frame2 || form.Frame2->isAncestorOf(hit), qPrintable(covered->objectName()));
+    MainWindow window(services);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (QWidget *covered :
+         QList<QWidget *>{window.entryList, window.addButton, window.deleteButton, window.exitButton, window.programBox,
+                          window.chosenPasswordBox, window.copyPasswordButton, window.maintenanceButton}) {
+        const QPoint centre = covered->mapTo(&window, covered->rect().center());
+        QWidget *hit = window.childAt(centre);
+        QVERIFY2(hit == window.loginScreen || window.loginScreen->isAncestorOf(hit), qPrintable(covered->objectName()));
     }
 }
 
-QTEST_MAIN(TestForm1LockScreen)
-#include "test_form1_lock_screen.moc"
+QTEST_MAIN(TestMainWindowLockScreen)
+#include "test_main_window_lock_screen.moc"

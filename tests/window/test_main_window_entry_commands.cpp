@@ -1,12 +1,14 @@
+#include "core/entry_line.h"
 #include "runtime/recording_services.h"
+#include "store/list_file_codec.h"
 #include "support/entry_line_cases.h"
-#include "support/form_driving.h"
 #include "support/stored_line.h"
+#include "support/window_driving.h"
 
 #include <QApplication>
 
 using namespace ostrane;
-using namespace formdriving;
+using namespace windowdriving;
 
 namespace {
 
@@ -16,7 +18,7 @@ const QString kPasswordBlank = QStringLiteral("Password box is blank please ente
 
 } // namespace
 
-class TestForm1EntryCommands : public QObject {
+class TestMainWindowEntryCommands : public QObject {
     Q_OBJECT
 private slots:
     void blankFieldsAreRefused_data();
@@ -36,10 +38,10 @@ private slots:
     void copyBeforeChoosingCopiesEmptyText();
     void listIsCapped_data();
     void listIsCapped();
-    void windowCipherMatchesTheFile();
+    void textCipherMatchesTheFile();
 };
 
-void TestForm1EntryCommands::blankFieldsAreRefused_data()
+void TestMainWindowEntryCommands::blankFieldsAreRefused_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("user");
@@ -59,7 +61,7 @@ void TestForm1EntryCommands::blankFieldsAreRefused_data()
                                        << "" << kPasswordBlank;
 }
 
-void TestForm1EntryCommands::blankFieldsAreRefused()
+void TestMainWindowEntryCommands::blankFieldsAreRefused()
 {
     QFETCH(QString, program);
     QFETCH(QString, user);
@@ -67,22 +69,22 @@ void TestForm1EntryCommands::blankFieldsAreRefused()
     QFETCH(QString, message);
 
     RecordingServices services;
-    Form1 form(services);
-    showUnlocked(form);
-    addEntry(form, program, user, password);
+    MainWindow window(services);
+    showUnlocked(window);
+    addEntry(window, program, user, password);
     QCOMPARE(services.messages, QList<Message>{Message::critical("Error!", message)});
-    QCOMPARE(form.lstMain->ListCount(), 0);
-    QCOMPARE(form.Text1->text(), program);
-    QCOMPARE(form.Text9->text(), user);
-    QCOMPARE(form.Text2->text(), password);
+    QCOMPARE(window.entryList->count(), 0);
+    QCOMPARE(window.programBox->text(), program);
+    QCOMPARE(window.userBox->text(), user);
+    QCOMPARE(window.passwordBox->text(), password);
 }
 
-void TestForm1EntryCommands::addChooseCopy_data()
+void TestMainWindowEntryCommands::addChooseCopy_data()
 {
     entrylinecases::addRows(false);
 }
 
-void TestForm1EntryCommands::addChooseCopy()
+void TestMainWindowEntryCommands::addChooseCopy()
 {
     QFETCH(QString, program);
     QFETCH(QString, user);
@@ -92,46 +94,44 @@ void TestForm1EntryCommands::addChooseCopy()
 
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"0 first : a : 1", "zzz : last : 2"}));
-    Form1 form(services);
-    showUnlocked(form);
-    addEntry(form, program, user, password);
+    MainWindow window(services);
+    showUnlocked(window);
+    addEntry(window, program, user, password);
     QVERIFY(services.messages.isEmpty());
-    QCOMPARE(form.lstMain->items(), QStringList({"0 first : a : 1", line, "zzz : last : 2"}));
-    QCOMPARE(form.lstMain->ListIndex(), -1);
-    QCOMPARE(form.varProgram.toString(), program);
-    QCOMPARE(form.varUser.toString(), user);
-    QCOMPARE(form.varPassword.toString(), password);
-    QVERIFY(form.Text1->text().isEmpty() && form.Text9->text().isEmpty() && form.Text2->text().isEmpty());
-    QCOMPARE(QApplication::focusWidget(), form.Text1);
-    QVERIFY(!form.Command2->isEnabled());
+    QCOMPARE(window.entryList->items(), QStringList({"0 first : a : 1", line, "zzz : last : 2"}));
+    QCOMPARE(window.entryList->chosenRow(), -1);
+    QVERIFY(window.programBox->text().isEmpty() && window.userBox->text().isEmpty() &&
+            window.passwordBox->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), window.programBox);
+    QVERIFY(!window.deleteButton->isEnabled());
 
-    clickItem(form, 1);
-    QCOMPARE(form.lstMain->ListIndex(), 1);
-    QCOMPARE(form.Text10->text(), shown);
-    QVERIFY(form.Command2->isEnabled());
+    clickItem(window, 1);
+    QCOMPARE(window.entryList->chosenRow(), 1);
+    QCOMPARE(window.chosenPasswordBox->text(), shown);
+    QVERIFY(window.deleteButton->isEnabled());
 
-    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    QTest::mouseClick(window.copyPasswordButton, Qt::LeftButton);
     QCOMPARE(services.clipboard, shown);
     QCOMPARE(services.clipboardWrites, 1);
 }
 
-void TestForm1EntryCommands::keyboardChoosesToo()
+void TestMainWindowEntryCommands::keyboardChoosesToo()
 {
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"a : u : one", "b : u : two"}));
-    Form1 form(services);
-    showUnlocked(form);
-    clickItem(form, 0);
-    QCOMPARE(form.Text10->text(), QStringLiteral("one"));
-    QTest::keyClick(form.lstMain, Qt::Key_Down);
-    QCOMPARE(form.lstMain->ListIndex(), 1);
-    QCOMPARE(form.Text10->text(), QStringLiteral("two"));
+    MainWindow window(services);
+    showUnlocked(window);
+    clickItem(window, 0);
+    QCOMPARE(window.chosenPasswordBox->text(), QStringLiteral("one"));
+    QTest::keyClick(window.entryList, Qt::Key_Down);
+    QCOMPARE(window.entryList->chosenRow(), 1);
+    QCOMPARE(window.chosenPasswordBox->text(), QStringLiteral("two"));
 }
 
-void TestForm1EntryCommands::everyMouseChoiceShowsWhatIsChosen_data()
+void TestMainWindowEntryCommands::everyMouseChoiceShowsWhatIsChosen_data()
 {
     QTest::addColumn<QString>("gesture");
-    QTest::addColumn<int>("clicks"); // how often the list's Click ran for the gesture
+    QTest::addColumn<int>("clicks"); // how often the list's entryChosen ran for the gesture
     QTest::addColumn<int>("chosen"); // the entry chosen afterwards
     QTest::newRow("click") << "click" << 1 << 2;
     QTest::newRow("click the chosen entry again") << "click again" << 1 << 1;
@@ -141,9 +141,9 @@ void TestForm1EntryCommands::everyMouseChoiceShowsWhatIsChosen_data()
     QTest::newRow("Ctrl+Space on the chosen entry") << "ctrl space" << 0 << 1;
 }
 
-// The highlight, ListIndex, the password shown and what "Delete" removes always agree, and the
-// list's Click runs once for each mouse choice.
-void TestForm1EntryCommands::everyMouseChoiceShowsWhatIsChosen()
+// The highlight, chosenRow, the password shown and what "Delete" removes always agree, and the
+// list's entryChosen runs once for each mouse choice.
+void TestMainWindowEntryCommands::everyMouseChoiceShowsWhatIsChosen()
 {
     QFETCH(QString, gesture);
     QFETCH(int, clicks);
@@ -151,18 +151,18 @@ void TestForm1EntryCommands::everyMouseChoiceShowsWhatIsChosen()
     const QStringList entries = {"a : u : one", "b : u : two", "c : u : three"};
     RecordingServices services;
     services.files.insert(kListPath, listFileOf(entries));
-    Form1 form(services);
-    showUnlocked(form);
-    clickItem(form, 1);
+    MainWindow window(services);
+    showUnlocked(window);
+    clickItem(window, 1);
     int raised = 0;
-    connect(form.lstMain, &SortedListBox::Click, [&] { ++raised; });
+    connect(window.entryList, &SortedListBox::entryChosen, [&] { ++raised; });
 
-    SortedListBox *list = form.lstMain;
+    SortedListBox *list = window.entryList;
     const auto centreOf = [&](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
     if (gesture == "click") {
-        clickItem(form, 2);
+        clickItem(window, 2);
     } else if (gesture == "click again") {
-        clickItem(form, 1);
+        clickItem(window, 1);
     } else if (gesture == "drag out") {
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centreOf(2));
         QTest::mouseMove(list->viewport(), QPoint(list->viewport()->width() + 40, centreOf(2).y()));
@@ -176,67 +176,67 @@ void TestForm1EntryCommands::everyMouseChoiceShowsWhatIsChosen()
         QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
     }
     QCOMPARE(raised, clicks);
-    QCOMPARE(list->ListIndex(), chosen);
+    QCOMPARE(list->chosenRow(), chosen);
     QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
-    QCOMPARE(form.Text10->text(), entries[chosen].section(' ', -1));
-    QVERIFY(form.Command2->isEnabled());
-    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QCOMPARE(window.chosenPasswordBox->text(), entries[chosen].section(' ', -1));
+    QVERIFY(window.deleteButton->isEnabled());
+    QTest::mouseClick(window.deleteButton, Qt::LeftButton);
     QStringList left = entries;
     left.removeAt(chosen);
     QCOMPARE(list->items(), left);
 }
 
-void TestForm1EntryCommands::deleteRemovesTheChosenEntry()
+void TestMainWindowEntryCommands::deleteRemovesTheChosenEntry()
 {
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"a : u : one", "b : u : two", "c : u : three"}));
-    Form1 form(services);
-    showUnlocked(form);
-    clickItem(form, 1);
-    form.txtEncrypted->setText("something");
-    QTest::mouseClick(form.Command2, Qt::LeftButton);
-    QCOMPARE(form.lstMain->items(), QStringList({"a : u : one", "c : u : three"}));
-    QCOMPARE(form.lstMain->ListIndex(), -1);
-    QCOMPARE(form.Text10->text(), QString());
-    QCOMPARE(form.txtEncrypted->text(), QString());
-    QVERIFY(!form.Command2->isEnabled());
+    MainWindow window(services);
+    showUnlocked(window);
+    clickItem(window, 1);
+    window.hiddenEncryptedBox->setText("something");
+    QTest::mouseClick(window.deleteButton, Qt::LeftButton);
+    QCOMPARE(window.entryList->items(), QStringList({"a : u : one", "c : u : three"}));
+    QCOMPARE(window.entryList->chosenRow(), -1);
+    QCOMPARE(window.chosenPasswordBox->text(), QString());
+    QCOMPARE(window.hiddenEncryptedBox->text(), QString());
+    QVERIFY(!window.deleteButton->isEnabled());
     QVERIFY(services.messages.isEmpty());
 }
 
-void TestForm1EntryCommands::deleteWithNothingChosenDoesNothing()
+void TestMainWindowEntryCommands::deleteWithNothingChosenDoesNothing()
 {
     RecordingServices services;
     services.files.insert(kListPath, listFileOf({"a : u : one", "b : u : two"}));
-    Form1 form(services);
-    showUnlocked(form);
-    QVERIFY(form.Command2->isEnabled());
-    form.Text10->setText("shown before");
-    QTest::mouseClick(form.Command2, Qt::LeftButton);
-    QCOMPARE(form.lstMain->ListCount(), 2);
-    QCOMPARE(form.Text10->text(), QStringLiteral("shown before"));
+    MainWindow window(services);
+    showUnlocked(window);
+    QVERIFY(window.deleteButton->isEnabled());
+    window.chosenPasswordBox->setText("shown before");
+    QTest::mouseClick(window.deleteButton, Qt::LeftButton);
+    QCOMPARE(window.entryList->count(), 2);
+    QCOMPARE(window.chosenPasswordBox->text(), QStringLiteral("shown before"));
     QVERIFY(services.messages.isEmpty());
 }
 
-void TestForm1EntryCommands::deleteButtonFollowsTheChoice()
+void TestMainWindowEntryCommands::deleteButtonFollowsTheChoice()
 {
     RecordingServices services;
-    Form1 form(services);
-    showUnlocked(form);
-    QVERIFY(form.Command2->isEnabled());
-    addEntry(form, "a", "", "1");
-    QVERIFY(!form.Command2->isEnabled());
-    clickItem(form, 0);
-    QVERIFY(form.Command2->isEnabled());
-    addEntry(form, "b", "", "2");
-    QVERIFY(!form.Command2->isEnabled());
-    clickItem(form, 0); // the same item again
-    QVERIFY(form.Command2->isEnabled());
-    QCOMPARE(form.Text10->text(), QStringLiteral("1"));
-    QTest::mouseClick(form.Command2, Qt::LeftButton);
-    QVERIFY(!form.Command2->isEnabled());
+    MainWindow window(services);
+    showUnlocked(window);
+    QVERIFY(window.deleteButton->isEnabled());
+    addEntry(window, "a", "", "1");
+    QVERIFY(!window.deleteButton->isEnabled());
+    clickItem(window, 0);
+    QVERIFY(window.deleteButton->isEnabled());
+    addEntry(window, "b", "", "2");
+    QVERIFY(!window.deleteButton->isEnabled());
+    clickItem(window, 0); // the same item again
+    QVERIFY(window.deleteButton->isEnabled());
+    QCOMPARE(window.chosenPasswordBox->text(), QStringLiteral("1"));
+    QTest::mouseClick(window.deleteButton, Qt::LeftButton);
+    QVERIFY(!window.deleteButton->isEnabled());
 }
 
-void TestForm1EntryCommands::unstorableEntriesAreRefused_data()
+void TestMainWindowEntryCommands::unstorableEntriesAreRefused_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("user");
@@ -260,7 +260,7 @@ void TestForm1EntryCommands::unstorableEntriesAreRefused_data()
                                                      << "pw" << QStringList{"Program Name", "U+000C", "position 1"};
 }
 
-void TestForm1EntryCommands::unstorableEntriesAreRefused()
+void TestMainWindowEntryCommands::unstorableEntriesAreRefused()
 {
     QFETCH(QString, program);
     QFETCH(QString, user);
@@ -268,17 +268,17 @@ void TestForm1EntryCommands::unstorableEntriesAreRefused()
     QFETCH(QStringList, said);
 
     RecordingServices services;
-    Form1 form(services);
-    showUnlocked(form);
-    addEntry(form, program, user, password);
-    QCOMPARE(form.lstMain->ListCount(), 0);
+    MainWindow window(services);
+    showUnlocked(window);
+    addEntry(window, program, user, password);
+    QCOMPARE(window.entryList->count(), 0);
     verifyOneError(services, said);
-    QCOMPARE(form.Text1->text(), program);
-    QCOMPARE(form.Text9->text(), user);
-    QCOMPARE(form.Text2->text(), password);
+    QCOMPARE(window.programBox->text(), program);
+    QCOMPARE(window.userBox->text(), user);
+    QCOMPARE(window.passwordBox->text(), password);
 }
 
-void TestForm1EntryCommands::addedEntriesSurviveCloseAndStart()
+void TestMainWindowEntryCommands::addedEntriesSurviveCloseAndStart()
 {
     struct Typed {
         QString program, user, password;
@@ -294,47 +294,47 @@ void TestForm1EntryCommands::addedEntriesSurviveCloseAndStart()
     RecordingServices services;
     QStringList added;
     {
-        Form1 form(services);
-        showUnlocked(form);
+        MainWindow window(services);
+        showUnlocked(window);
         for (const Typed &entry : typed)
-            addEntry(form, entry.program, entry.user, entry.password);
+            addEntry(window, entry.program, entry.user, entry.password);
         QVERIFY2(services.messages.isEmpty(), qPrintable(services.messages.value(0).text));
-        added = form.lstMain->items();
+        added = window.entryList->items();
         QCOMPARE(added.size(), typed.size());
-        form.close();
+        window.close();
     }
-    Form1 again(services);
-    QCOMPARE(again.lstMain->items(), added);
+    MainWindow again(services);
+    QCOMPARE(again.entryList->items(), added);
     QVERIFY(services.messages.isEmpty());
 }
 
-void TestForm1EntryCommands::emptyItemShowsEmptyPassword()
+void TestMainWindowEntryCommands::emptyItemShowsEmptyPassword()
 {
     RecordingServices services;
     services.files.insert(kListPath, "\r\n" + storedLine("b : u : two") + "\r\n\r\n");
-    Form1 form(services);
-    showUnlocked(form);
-    QCOMPARE(form.lstMain->items(), QStringList({"", "b : u : two"}));
-    clickItem(form, 1);
-    clickItem(form, 0);
-    QCOMPARE(form.Text10->text(), QString());
-    QVERIFY(form.Command2->isEnabled());
-    QString rest = QStringLiteral(" ");
-    QCOMPARE(form.dhLastWord(QString(), rest), QString());
-    QCOMPARE(rest, QString());
+    MainWindow window(services);
+    showUnlocked(window);
+    QCOMPARE(window.entryList->items(), QStringList({"", "b : u : two"}));
+    clickItem(window, 1);
+    clickItem(window, 0);
+    QCOMPARE(window.chosenPasswordBox->text(), QString());
+    QVERIFY(window.deleteButton->isEnabled());
+    const LastField field = lastField(u"", u" ");
+    QVERIFY(field.last.empty());
+    QVERIFY(field.rest.empty());
 }
 
-void TestForm1EntryCommands::copyBeforeChoosingCopiesEmptyText()
+void TestMainWindowEntryCommands::copyBeforeChoosingCopiesEmptyText()
 {
     RecordingServices services;
-    Form1 form(services);
-    showUnlocked(form);
-    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    MainWindow window(services);
+    showUnlocked(window);
+    QTest::mouseClick(window.copyPasswordButton, Qt::LeftButton);
     QCOMPARE(services.clipboardWrites, 1);
     QCOMPARE(services.clipboard, QString());
 }
 
-void TestForm1EntryCommands::listIsCapped_data()
+void TestMainWindowEntryCommands::listIsCapped_data()
 {
     QTest::addColumn<int>("loaded");
     QTest::addColumn<QString>("toDelete");
@@ -343,7 +343,7 @@ void TestForm1EntryCommands::listIsCapped_data()
         << 40000 << "delete " + QLocale().toString(7235) + " entries";
 }
 
-void TestForm1EntryCommands::listIsCapped()
+void TestMainWindowEntryCommands::listIsCapped()
 {
     QFETCH(int, loaded);
     QFETCH(QString, toDelete);
@@ -352,33 +352,32 @@ void TestForm1EntryCommands::listIsCapped()
         entries.append(QStringLiteral("entry %1 : u : p").arg(i, 5, 10, QLatin1Char('0')));
     RecordingServices services;
     services.files.insert(kListPath, listFileOf(entries));
-    Form1 form(services);
-    showUnlocked(form);
-    QCOMPARE(form.lstMain->ListCount(), loaded);
-    addEntry(form, "one", "too", "many");
-    QCOMPARE(form.lstMain->ListCount(), loaded);
+    MainWindow window(services);
+    showUnlocked(window);
+    QCOMPARE(window.entryList->count(), loaded);
+    addEntry(window, "one", "too", "many");
+    QCOMPARE(window.entryList->count(), loaded);
     // The numbers as the user's locale writes them.
-    formdriving::verifyOneError(services, {"holds " + QLocale().toString(loaded), QLocale().toString(32766), toDelete});
-    QCOMPARE(form.Text1->text(), QStringLiteral("one"));
+    windowdriving::verifyOneError(services,
+                                  {"holds " + QLocale().toString(loaded), QLocale().toString(32766), toDelete});
+    QCOMPARE(window.programBox->text(), QStringLiteral("one"));
 
     // One entry deleted at the cap makes room for one.
-    clickItem(form, 0);
-    QTest::mouseClick(form.Command2, Qt::LeftButton);
-    addEntry(form, "one", "too", "many");
-    QCOMPARE(form.lstMain->ListCount(), loaded == 32766 ? loaded : loaded - 1);
+    clickItem(window, 0);
+    QTest::mouseClick(window.deleteButton, Qt::LeftButton);
+    addEntry(window, "one", "too", "many");
+    QCOMPARE(window.entryList->count(), loaded == 32766 ? loaded : loaded - 1);
     QCOMPARE(services.messages.size(), loaded == 32766 ? 1 : 2);
 }
 
-void TestForm1EntryCommands::windowCipherMatchesTheFile()
+void TestMainWindowEntryCommands::textCipherMatchesTheFile()
 {
-    RecordingServices services;
-    Form1 form(services);
-    QCOMPARE(form.CryptText("abc"), QStringLiteral("```"));
-    QCOMPARE(form.CryptText("Mail"), QStringLiteral("Lcjh"));
-    QCOMPARE(form.CryptText(form.CryptText("Caf\u00e9 \u20ac")), QStringLiteral("Caf\u00e9 \u20ac"));
-    QVERIFY(form.CryptText(QStringLiteral("\u010d")).isNull());
-    QVERIFY(form.CryptText(QString(256, 'a')).isNull());
+    QCOMPARE(cipheredText("abc"), QStringLiteral("```"));
+    QCOMPARE(cipheredText("Mail"), QStringLiteral("Lcjh"));
+    QCOMPARE(cipheredText(cipheredText("Caf\u00e9 \u20ac")), QStringLiteral("Caf\u00e9 \u20ac"));
+    QVERIFY(cipheredText(QStringLiteral("\u010d")).isNull());
+    QVERIFY(cipheredText(QString(256, 'a')).isNull());
 }
 
-QTEST_MAIN(TestForm1EntryCommands)
-#include "test_form1_entry_commands.moc"
+QTEST_MAIN(TestMainWindowEntryCommands)
+#include "test_main_window_entry_commands.moc"

@@ -1,6 +1,6 @@
 #include "runtime/recording_services.h"
-#include "support/form_driving.h"
 #include "support/stored_line.h"
+#include "support/window_driving.h"
 #include "window/color_fade.h"
 #include "window/hyper_link.h"
 
@@ -12,7 +12,7 @@
 #include <QStyleOptionButton>
 
 using namespace ostrane;
-using namespace formdriving;
+using namespace windowdriving;
 
 Q_DECLARE_METATYPE(QPalette::ColorRole)
 
@@ -55,7 +55,7 @@ QString captionOf(QWidget *control)
 
 } // namespace
 
-class TestForm1Appearance : public QObject {
+class TestMainWindowAppearance : public QObject {
     Q_OBJECT
 private slots:
     void windowIsFixedWithoutMaximiseOrMinimise();
@@ -74,46 +74,46 @@ private slots:
     void scalesAsOnePiece();
 };
 
-void TestForm1Appearance::windowIsFixedWithoutMaximiseOrMinimise()
+void TestMainWindowAppearance::windowIsFixedWithoutMaximiseOrMinimise()
 {
     RecordingServices services;
-    Form1 form(services);
-    QCOMPARE(form.windowTitle(), QStringLiteral("Ostrane"));
-    QCOMPARE(form.minimumSize(), QSize(360, 340));
-    QCOMPARE(form.maximumSize(), QSize(360, 340));
-    const Qt::WindowFlags flags = form.windowFlags();
+    MainWindow window(services);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Ostrane"));
+    QCOMPARE(window.minimumSize(), QSize(360, 340));
+    QCOMPARE(window.maximumSize(), QSize(360, 340));
+    const Qt::WindowFlags flags = window.windowFlags();
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.frameGeometry().center(), form.screen()->availableGeometry().center());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.frameGeometry().center(), window.screen()->availableGeometry().center());
 }
 
-void TestForm1Appearance::fonts_data()
+void TestMainWindowAppearance::fonts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<qreal>("points");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("underlined");
-    QTest::newRow("window") << "Form1" << 8.25 << false << false;
-    QTest::newRow("list") << "lstMain" << 8.25 << false << false;
-    QTest::newRow("Add") << "Command1" << 8.25 << false << false;
-    QTest::newRow("UnLock") << "Command8" << 12.0 << true << false;
-    QTest::newRow("a / x") << "Command7" << 12.0 << false << false;
-    QTest::newRow("Enter Password") << "Label6" << 13.5 << false << false;
-    QTest::newRow("Email Support") << "HLink1" << 8.25 << false << true;
+    QTest::newRow("window") << "MainWindow" << 8.25 << false << false;
+    QTest::newRow("list") << "entryList" << 8.25 << false << false;
+    QTest::newRow("Add") << "addButton" << 8.25 << false << false;
+    QTest::newRow("UnLock") << "unlockButton" << 12.0 << true << false;
+    QTest::newRow("a / x") << "maskToggleButton" << 12.0 << false << false;
+    QTest::newRow("Enter Password") << "loginPrompt" << 13.5 << false << false;
+    QTest::newRow("Email Support") << "supportLink" << 8.25 << false << true;
 }
 
-void TestForm1Appearance::fonts()
+void TestMainWindowAppearance::fonts()
 {
     QFETCH(QString, name);
     QFETCH(qreal, points);
     QFETCH(bool, bold);
     QFETCH(bool, underlined);
     RecordingServices services;
-    Form1 form(services);
-    QWidget *control = name == QLatin1String("Form1") ? &form : form.findChild<QWidget *>(name);
+    MainWindow window(services);
+    QWidget *control = name == QLatin1String("MainWindow") ? &window : window.findChild<QWidget *>(name);
     QVERIFY(control);
     const QFontInfo font(control->font());
     QCOMPARE(font.family(), QStringLiteral("Liberation Sans"));
@@ -122,7 +122,7 @@ void TestForm1Appearance::fonts()
     QCOMPARE(font.underline(), underlined);
 }
 
-void TestForm1Appearance::colours_data()
+void TestMainWindowAppearance::colours_data()
 {
     const QPalette system = QApplication::palette();
     QTest::addColumn<QString>("name");
@@ -139,24 +139,24 @@ void TestForm1Appearance::colours_data()
     auto row = [](const char *name, QPalette::ColorRole bgRole, QColor bg, QPalette::ColorRole fgRole, QColor fg) {
         QTest::newRow(name) << name << bgRole << bg << fgRole << fg;
     };
-    row("Frame2", QPalette::Window, cyan, QPalette::WindowText, buttonText);
-    row("Label6", QPalette::Window, cyan, QPalette::WindowText, buttonText);
-    row("Frame1", QPalette::Window, windowText, QPalette::WindowText, highlightText);
-    row("Label3", QPalette::Window, buttonText, QPalette::WindowText, highlightText);
-    row("Label4", QPalette::Window, buttonText, QPalette::WindowText, highlightText);
-    row("Label5", QPalette::Window, buttonText, QPalette::WindowText, highlightText);
-    row("Frame3", QPalette::Window, windowText, QPalette::WindowText, buttonText);
-    row("Text6", QPalette::Base, windowText, QPalette::Text, window);
-    row("Text7", QPalette::Base, windowText, QPalette::Text, window);
-    row("Text8", QPalette::Base, windowText, QPalette::Text, window);
-    row("Text11", QPalette::Base, windowText, QPalette::Text, window);
-    row("Picture1", QPalette::Window, windowText, QPalette::WindowText, windowText);
-    row("HLink1", QPalette::Window, buttonText, QPalette::WindowText, HyperLink::kLinkColour);
-    row("Text1", QPalette::Base, window, QPalette::Text, system.color(QPalette::Text));
-    row("Command1", QPalette::Button, system.color(QPalette::Button), QPalette::ButtonText, buttonText);
+    row("loginScreen", QPalette::Window, cyan, QPalette::WindowText, buttonText);
+    row("loginPrompt", QPalette::Window, cyan, QPalette::WindowText, buttonText);
+    row("optionsPanel", QPalette::Window, windowText, QPalette::WindowText, highlightText);
+    row("masterPasswordLabel", QPalette::Window, buttonText, QPalette::WindowText, highlightText);
+    row("confirmPasswordLabel", QPalette::Window, buttonText, QPalette::WindowText, highlightText);
+    row("creditLabel", QPalette::Window, buttonText, QPalette::WindowText, highlightText);
+    row("maintenancePanel", QPalette::Window, windowText, QPalette::WindowText, buttonText);
+    row("programHeader", QPalette::Base, windowText, QPalette::Text, window);
+    row("passwordHeader", QPalette::Base, windowText, QPalette::Text, window);
+    row("userHeader", QPalette::Base, windowText, QPalette::Text, window);
+    row("chosenPasswordHeader", QPalette::Base, windowText, QPalette::Text, window);
+    row("padlockPicture", QPalette::Window, windowText, QPalette::WindowText, windowText);
+    row("supportLink", QPalette::Window, buttonText, QPalette::WindowText, HyperLink::kLinkColour);
+    row("programBox", QPalette::Base, window, QPalette::Text, system.color(QPalette::Text));
+    row("addButton", QPalette::Button, system.color(QPalette::Button), QPalette::ButtonText, buttonText);
 }
 
-void TestForm1Appearance::colours()
+void TestMainWindowAppearance::colours()
 {
     QFETCH(QString, name);
     QFETCH(QPalette::ColorRole, backgroundRole);
@@ -164,8 +164,8 @@ void TestForm1Appearance::colours()
     QFETCH(QPalette::ColorRole, textRole);
     QFETCH(QColor, text);
     RecordingServices services;
-    Form1 form(services);
-    auto *control = form.findChild<QWidget *>(name);
+    MainWindow window(services);
+    auto *control = window.findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->palette().color(backgroundRole), background);
     QCOMPARE(control->palette().color(textRole), text);
@@ -173,83 +173,85 @@ void TestForm1Appearance::colours()
         QVERIFY(control->autoFillBackground());
 }
 
-void TestForm1Appearance::alignment()
+void TestMainWindowAppearance::alignment()
 {
     RecordingServices services;
-    Form1 form(services);
-    for (QLabel *centred : {form.Label5, form.Label6, static_cast<QLabel *>(form.HLink1)})
+    MainWindow window(services);
+    for (QLabel *centred : {window.creditLabel, window.loginPrompt, static_cast<QLabel *>(window.supportLink)})
         QCOMPARE(centred->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    for (QLineEdit *header : {form.Text6, form.Text7, form.Text8, form.Text11})
+    for (QLineEdit *header :
+         {window.programHeader, window.passwordHeader, window.userHeader, window.chosenPasswordHeader})
         QCOMPARE(header->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    for (QLineEdit *box : {form.Text1, form.Text2, form.Text9, form.Text10, form.Text3, form.Text4, form.Text5})
+    for (QLineEdit *box : {window.programBox, window.passwordBox, window.userBox, window.chosenPasswordBox,
+                           window.masterPasswordBox, window.confirmPasswordBox, window.loginPasswordBox})
         QCOMPARE(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    QCOMPARE(form.Label3->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    QCOMPARE(window.masterPasswordLabel->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 }
 
-void TestForm1Appearance::masksShowAsterisksWithoutInputMethods()
+void TestMainWindowAppearance::masksShowAsterisksWithoutInputMethods()
 {
     RecordingServices services;
-    Form1 form(services);
-    for (QLineEdit *box : {form.Text3, form.Text4, form.Text5}) {
+    MainWindow window(services);
+    for (QLineEdit *box : {window.masterPasswordBox, window.confirmPasswordBox, window.loginPasswordBox}) {
         QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('*'));
         QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
     }
-    form.Command7_Click();
-    QCOMPARE(form.Text3->echoMode(), QLineEdit::Normal);
-    QVERIFY(!form.Text3->testAttribute(Qt::WA_InputMethodEnabled));
-    QVERIFY(form.Text1->testAttribute(Qt::WA_InputMethodEnabled));
+    window.toggleMasterPasswordMask();
+    QCOMPARE(window.masterPasswordBox->echoMode(), QLineEdit::Normal);
+    QVERIFY(!window.masterPasswordBox->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(window.programBox->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
-void TestForm1Appearance::pictures()
+void TestMainWindowAppearance::pictures()
 {
     RecordingServices services;
-    Form1 form(services);
-    const QList<QSize> iconSizes = form.windowIcon().availableSizes();
+    MainWindow window(services);
+    const QList<QSize> iconSizes = window.windowIcon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(32, 32)));
     QVERIFY(iconSizes.contains(QSize(16, 16)));
 
-    const QPixmap padlock = form.Picture1->pixmap();
+    const QPixmap padlock = window.padlockPicture->pixmap();
     QCOMPARE(padlock.size(), QSize(32, 32));
-    QCOMPARE(form.Picture1->size(), QSize(32, 32));
+    QCOMPARE(window.padlockPicture->size(), QSize(32, 32));
     QVERIFY(padlock.hasAlphaChannel());
     QCOMPARE(padlock.toImage().pixelColor(0, 0).alpha(), 0);
 
-    QCOMPARE(form.Image1->pixmap().size(), QSize(24, 22));
-    QVERIFY(form.Image1->hasScaledContents());
+    QCOMPARE(window.keyPicture->pixmap().size(), QSize(24, 22));
+    QVERIFY(window.keyPicture->hasScaledContents());
 
     // Where the padlock is transparent, the picture box's black shows through.
-    form.Frame2->hide();
-    const QImage shot = form.grab().toImage();
-    QCOMPARE(pixelAt(shot, form.Picture1->geometry().topLeft()).rgb(), QColor(Qt::black).rgb());
+    window.loginScreen->hide();
+    const QImage shot = window.grab().toImage();
+    QCOMPARE(pixelAt(shot, window.padlockPicture->geometry().topLeft()).rgb(), QColor(Qt::black).rgb());
 }
 
-void TestForm1Appearance::colourFadePaintsOnlyWhereNothingLies()
+void TestMainWindowAppearance::colourFadePaintsOnlyWhereNothingLies()
 {
     RecordingServices services;
-    Form1 form(services);
-    form.Frame2->hide();
-    const QImage shot = form.grab().toImage();
+    MainWindow window(services);
+    window.loginScreen->hide();
+    const QImage shot = window.grab().toImage();
     const QColor inGap = pixelAt(shot, {262, 150}); // between the list and the buttons
     QCOMPARE(inGap.red(), 255);
     QCOMPARE(inGap.green(), 0);
     const QColor overList = pixelAt(shot, {150, 150});
-    QCOMPARE(overList, form.lstMain->palette().color(QPalette::Base));
-    QCOMPARE(form.Color_fade1->startColor(), QColor(255, 0, 1));
-    QCOMPARE(form.Color_fade1->endColor(), QColor(255, 0, 255));
+    QCOMPARE(overList, window.entryList->palette().color(QPalette::Base));
+    QCOMPARE(window.colorFade->startColor(), QColor(255, 0, 1));
+    QCOMPARE(window.colorFade->endColor(), QColor(255, 0, 255));
 }
 
-void TestForm1Appearance::clicksPassThroughTheColourFade_data()
+void TestMainWindowAppearance::clicksPassThroughTheColourFade_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("point"); // in window pixels, inside the fade's rectangle
-    QTest::newRow("middle of the list") << "lstMain" << QPoint(60, 110);
-    QTest::newRow("left end of Delete") << "Command2" << QPoint(275, 108);
-    QTest::newRow("left end of Options") << "Command5" << QPoint(275, 190);
-    QTest::newRow("confirmation box") << "Text4" << QPoint(100, 112);
-    QTest::newRow("Save Password") << "Command6" << QPoint(130, 185);
+    QTest::newRow("middle of the list") << "entryList" << QPoint(60, 110);
+    QTest::newRow("left end of Delete") << "deleteButton" << QPoint(275, 108);
+    QTest::newRow("left end of Options") << "optionsButton" << QPoint(275, 190);
+    QTest::newRow("confirmation box") << "confirmPasswordBox" << QPoint(100, 112);
+    QTest::newRow("Save Password") << "savePasswordButton" << QPoint(130, 185);
 }
 
-void TestForm1Appearance::clicksPassThroughTheColourFade()
+void TestMainWindowAppearance::clicksPassThroughTheColourFade()
 {
     QFETCH(QString, name);
     QFETCH(QPoint, point);
@@ -258,36 +260,36 @@ void TestForm1Appearance::clicksPassThroughTheColourFade()
     for (int i = 0; i < 20; ++i)
         entries.append(QStringLiteral("entry %1 : u : p").arg(i, 2, 10, QLatin1Char('0')));
     services.files.insert(RecordingServices::path("Ostrane.dat"), listFileOf(entries));
-    Form1 form(services);
-    showUnlocked(form);
-    if (name == QLatin1String("Text4") || name == QLatin1String("Command6"))
-        form.Command5_Click();
-    QVERIFY(form.Color_fade1->geometry().contains(point));
-    auto *control = form.findChild<QWidget *>(name);
-    QWidget *hit = form.childAt(point);
+    MainWindow window(services);
+    showUnlocked(window);
+    if (name == QLatin1String("confirmPasswordBox") || name == QLatin1String("savePasswordButton"))
+        window.openOptions();
+    QVERIFY(window.colorFade->geometry().contains(point));
+    auto *control = window.findChild<QWidget *>(name);
+    QWidget *hit = window.childAt(point);
     QVERIFY2(hit == control || control->isAncestorOf(hit), qPrintable(hit ? hit->objectName() : "nothing"));
 
     auto *button = qobject_cast<QPushButton *>(control);
     QSignalSpy clicked(button ? button : static_cast<QObject *>(control),
                        button ? SIGNAL(clicked()) : SIGNAL(destroyed()));
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, point);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, point);
     if (button)
         QCOMPARE(clicked.count(), 1);
-    else if (name == QLatin1String("lstMain"))
-        QVERIFY(form.lstMain->ListIndex() >= 0);
+    else if (name == QLatin1String("entryList"))
+        QVERIFY(window.entryList->chosenRow() >= 0);
     else
         QCOMPARE(QApplication::focusWidget(), control);
 }
 
-void TestForm1Appearance::emailSupportOpensTheMailProgram()
+void TestMainWindowAppearance::emailSupportOpensTheMailProgram()
 {
     RecordingServices services;
-    Form1 form(services);
-    showUnlocked(form);
-    form.Command5_Click();
+    MainWindow window(services);
+    showUnlocked(window);
+    window.openOptions();
     // The link's own pointing hand, not the desktop's: 32 x 32, hot spot at the fingertip, which is
     // drawn there, and transparent around the hand.
-    const QCursor pointer = form.HLink1->cursor();
+    const QCursor pointer = window.supportLink->cursor();
     QCOMPARE(pointer.shape(), Qt::BitmapCursor);
     QCOMPARE(pointer.hotSpot(), HyperLink::kHotSpot);
     const QImage hand = pointer.pixmap().toImage();
@@ -296,31 +298,31 @@ void TestForm1Appearance::emailSupportOpensTheMailProgram()
     QCOMPARE(hand.pixelColor(HyperLink::kHotSpot - QPoint(0, 1)), QColor(Qt::black));
     QCOMPARE(hand.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(hand.pixelColor(31, 31).alpha(), 0);
-    QTest::mouseClick(form.HLink1, Qt::LeftButton);
+    QTest::mouseClick(window.supportLink, Qt::LeftButton);
     QCOMPARE(services.openedUrls, QList<QUrl>{QUrl("mailto:support@ostrane.example")});
     // A press that leaves the link before its release changes nothing, as with any button.
-    QTest::mousePress(form.HLink1, Qt::LeftButton);
-    QTest::mouseRelease(form.HLink1, Qt::LeftButton, {}, QPoint(-5, -5));
+    QTest::mousePress(window.supportLink, Qt::LeftButton);
+    QTest::mouseRelease(window.supportLink, Qt::LeftButton, {}, QPoint(-5, -5));
     QCOMPARE(services.openedUrls.size(), 1);
-    form.HLink1->setFocus();
-    QTest::keyClick(form.HLink1, Qt::Key_Return);
+    window.supportLink->setFocus();
+    QTest::keyClick(window.supportLink, Qt::Key_Return);
     QCOMPARE(services.openedUrls.size(), 2);
     QVERIFY(services.messages.isEmpty());
 
     services.urlsOpen = false;
-    QTest::mouseClick(form.HLink1, Qt::LeftButton);
+    QTest::mouseClick(window.supportLink, Qt::LeftButton);
     QCOMPARE(services.messages.size(), 1);
     QVERIFY(services.messages.first().text.contains("support@ostrane.example"));
 }
 
-void TestForm1Appearance::captionsFitTheirControls()
+void TestMainWindowAppearance::captionsFitTheirControls()
 {
     RecordingServices services;
-    Form1 form(services);
-    form.Command7->setText("x");
-    for (QWidget *control : form.findChildren<QWidget *>()) {
+    MainWindow window(services);
+    window.maskToggleButton->setText("x");
+    for (QWidget *control : window.findChildren<QWidget *>()) {
         const QString caption = captionOf(control);
-        if (caption.isEmpty() || control == form.txtEncrypted)
+        if (caption.isEmpty() || control == window.hiddenEncryptedBox)
             continue;
         const QFontMetrics metrics(control->font());
         QVERIFY2(metrics.horizontalAdvance(caption) <= roomForText(control),
@@ -332,20 +334,20 @@ void TestForm1Appearance::captionsFitTheirControls()
     }
 }
 
-void TestForm1Appearance::scalesAsOnePiece()
+void TestMainWindowAppearance::scalesAsOnePiece()
 {
     const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qgetenv("QT_SCALE_FACTOR").toDouble() : 1.0;
     RecordingServices services;
-    Form1 form(services);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.devicePixelRatioF(), scale);
-    QCOMPARE(form.size(), QSize(360, 340));
-    QCOMPARE(form.lstMain->geometry(), QRect(0, 40, 257, 264));
-    const QPixmap shot = form.grab();
+    MainWindow window(services);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.devicePixelRatioF(), scale);
+    QCOMPARE(window.size(), QSize(360, 340));
+    QCOMPARE(window.entryList->geometry(), QRect(0, 40, 257, 264));
+    const QPixmap shot = window.grab();
     QCOMPARE(shot.size(), QSize(qRound(360 * scale), qRound(340 * scale)));
     QCOMPARE(shot.toImage().pixelColor(shot.width() - 2, shot.height() - 2), QColor(0, 255, 255));
 }
 
-QTEST_MAIN(TestForm1Appearance)
-#include "test_form1_appearance.moc"
+QTEST_MAIN(TestMainWindowAppearance)
+#include "test_main_window_appearance.moc"
