@@ -1,5 +1,7 @@
 #include "window/hyper_link.h"
 
+#include "window/focus_mark.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCursor>
@@ -55,6 +57,12 @@ HyperLink::HyperLink(QWidget *parent) : QLabel(parent)
 QCursor HyperLink::pointingHand()
 {
     return QCursor(QPixmap(pointing_hand_32), kHotSpot.x(), kHotSpot.y());
+}
+
+void HyperLink::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    drawFocusMark(this);
 }
 
 void HyperLink::mouseReleaseEvent(QMouseEvent *event)

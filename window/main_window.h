@@ -13,6 +13,7 @@ namespace ostrane {
 
 class ColorFade;
 class HyperLink;
+class PictureBox;
 class SortedListBox;
 class TextBox;
 
@@ -72,7 +73,7 @@ public:
     TextBox *passwordBox;
     QPushButton *addButton;
     QPushButton *deleteButton;
-    QLabel *padlockPicture;
+    PictureBox *padlockPicture;
     QPushButton *optionsButton;
     QPushButton *maintenanceButton;
     QPushButton *exitButton;

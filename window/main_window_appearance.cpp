@@ -4,6 +4,7 @@
 
 #include "window/color_fade.h"
 #include "window/hyper_link.h"
+#include "window/picture_box.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 

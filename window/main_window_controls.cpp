@@ -4,6 +4,7 @@
 
 #include "window/color_fade.h"
 #include "window/hyper_link.h"
+#include "window/picture_box.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 #include "window/twips.h"
@@ -44,6 +45,14 @@ TextBox *textBox(QWidget *container, const char *name, const QString &text, QRec
 {
     auto *control = place<TextBox>(container, name, twips);
     control->setText(text);
+    return control;
+}
+
+// A text box that shows a password in clear: its text leaves by no door of the box's own.
+TextBox *passwordShownBox(QWidget *container, const char *name, QRect twips)
+{
+    auto *control = textBox(container, name, QString(), twips);
+    control->setHoldsPassword();
     return control;
 }
 
@@ -125,19 +134,18 @@ void MainWindow::createControls()
     passwordHeader = headerBox(this, "passwordHeader", QStringLiteral("Password"), rectFromTwips(3960, 0, 1455, 285));
     programBox = textBox(this, "programBox", QString(), rectFromTwips(0, 240, 2295, 285));
     userBox = textBox(this, "userBox", QString(), rectFromTwips(2400, 240, 1455, 285));
-    passwordBox = textBox(this, "passwordBox", QString(), rectFromTwips(3960, 240, 1455, 285));
+    passwordBox = passwordShownBox(this, "passwordBox", rectFromTwips(3960, 240, 1455, 285));
     entryList = place<SortedListBox>(this, "entryList", rectFromTwips(0, 600, 3855, 3960));
     addButton = button(this, "addButton", QStringLiteral("Add"), rectFromTwips(4080, 600, 1095, 375));
     deleteButton = button(this, "deleteButton", QStringLiteral("Delete"), rectFromTwips(4080, 1320, 1095, 375));
-    padlockPicture = place<QLabel>(this, "padlockPicture", rectFromTwips(4320, 1920, 480, 480));
-    padlockPicture->setFocusPolicy(Qt::StrongFocus);
+    padlockPicture = place<PictureBox>(this, "padlockPicture", rectFromTwips(4320, 1920, 480, 480));
     optionsButton = button(this, "optionsButton", QStringLiteral("Options"), rectFromTwips(4080, 2640, 1095, 375));
     maintenanceButton =
         button(this, "maintenanceButton", QStringLiteral("Maintainance"), rectFromTwips(4080, 3360, 1095, 375));
     exitButton = button(this, "exitButton", QStringLiteral("Exit"), rectFromTwips(4080, 4080, 1095, 375));
     chosenPasswordHeader = headerBox(this, "chosenPasswordHeader", QStringLiteral("Selected Password :"),
                                      rectFromTwips(120, 4680, 1695, 285));
-    chosenPasswordBox = textBox(this, "chosenPasswordBox", QString(), rectFromTwips(1920, 4680, 1935, 285));
+    chosenPasswordBox = passwordShownBox(this, "chosenPasswordBox", rectFromTwips(1920, 4680, 1935, 285));
     copyPasswordButton =
         button(this, "copyPasswordButton", QStringLiteral("Copy PW"), rectFromTwips(4080, 4680, 1095, 375));
 

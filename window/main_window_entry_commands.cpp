@@ -64,6 +64,10 @@ void MainWindow::deleteChosenEntry()
     entryList->removeAt(chosen);
     hiddenEncryptedBox->clear();
     chosenPasswordBox->clear();
+    // The focus goes to the list rather than on to the next button when "Delete" disables itself:
+    // a second Space must not press "Exit". With the list behind the options panel, the program
+    // box takes it.
+    (entryList->isVisible() ? static_cast<QWidget *>(entryList) : programBox)->setFocus(Qt::OtherFocusReason);
     deleteButton->setEnabled(false);
 }
 

@@ -1,7 +1,9 @@
 #include "window/sorted_list_box.h"
 
 #include <QAbstractListModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -17,7 +19,8 @@ public:
     {
         if (!index.isValid() || index.row() >= items_.size())
             return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        // The display text only: no tooltip or any other role repeats an entry, password and all.
+        if (role == Qt::DisplayRole)
             return items_.at(index.row());
         return {};
     }
@@ -79,6 +82,8 @@ SortedListBox::SortedListBox(QWidget *parent) : QListView(parent), model_(new En
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideNone);
+    // A line longer than the list is cut off at its right edge, never scrolled to.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SortedListBox::onSelectionChanged);
 }
 
@@ -152,8 +157,47 @@ const QStringList &SortedListBox::items() const
     return model_->items();
 }
 
+void SortedListBox::updateGeometries()
+{
+    QListView::updateGeometries();
+    horizontalScrollBar()->setRange(0, 0);
+}
+
+// Only "Copy PW" puts a password on the clipboard: the view's own copy of the current item (Ctrl+C,
+// Ctrl+Insert) would hand out the whole entry line.
+void SortedListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+// With no entry chosen, the first move of the keys chooses the first entry (the last for End),
+// wherever the view's current item happens to be.
+QModelIndex SortedListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (chosenRow() == -1 && count() > 0)
+        return model_->index(action == MoveEnd ? count() - 1 : 0);
+    return QListView::moveCursor(action, modifiers);
+}
+
+// Taking the focus chooses nothing and marks no entry as current, so no entry looks chosen that is not.
+void SortedListBox::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (chosenRow() == -1)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+// Entries are chosen with the left button and the keys; other buttons do nothing here.
 void SortedListBox::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     // The press itself chooses: where the button is released does not matter, so the highlight,
     // chosenRow and the handler always agree. entryChosen is raised once per press on an item, also
     // when that item was chosen already.
@@ -163,6 +207,33 @@ void SortedListBox::mousePressEvent(QMouseEvent *event)
     const QModelIndex pressed = indexAt(event->position().toPoint());
     if (pressed.isValid() && pressed.row() == chosenRow())
         emit entryChosen();
+}
+
+void SortedListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & ~Qt::MouseButtons(Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void SortedListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void SortedListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
 }
 
 QItemSelectionModel::SelectionFlags SortedListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
