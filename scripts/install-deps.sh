@@ -12,6 +12,7 @@ packages=(
     xvfb xdotool xclip xauth python3 python3-xlib imagemagick
     strace util-linux binutils
     at-spi2-core dbus-daemon dbus-x11 python3-pyatspi
+    orca speech-dispatcher
 )
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)

@@ -6,15 +6,17 @@
 
 namespace ostrane {
 
-void drawFocusMark(QWidget *control)
+void drawFocusMark(QWidget *control, QWidget *surface)
 {
     if (!control->hasFocus())
         return;
-    QStylePainter painter(control);
+    if (!surface)
+        surface = control;
+    QStylePainter painter(surface, control);
     QStyleOptionFocusRect option;
     option.initFrom(control);
     option.backgroundColor = control->palette().color(control->backgroundRole());
-    option.rect = control->rect().adjusted(1, 1, -1, -1);
+    option.rect = surface->rect().adjusted(1, 1, -1, -1);
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 

@@ -17,6 +17,7 @@ MainWindow::MainWindow(Services &services, QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       services_(services), listFile_(services)
 {
+    guardAccessibility();
     createControls();
     connectHandlers();
     // Leaving the event loop by any road other than closing the window still stores everything.

@@ -14,6 +14,7 @@ namespace ostrane {
 class ColorFade;
 class HyperLink;
 class PictureBox;
+class ScreenReaderNotice;
 class SortedListBox;
 class TextBox;
 
@@ -38,48 +39,55 @@ public:
     ~MainWindow() override;
 
     // The login screen.
-    QFrame *loginScreen;
-    QLabel *loginPrompt;
-    TextBox *loginPasswordBox;
-    QPushButton *unlockButton;
-    TextBox *hiddenEncryptedBox;
-    QLabel *keyPicture;
+    QFrame *loginScreen = nullptr;
+    QLabel *loginPrompt = nullptr;
+    TextBox *loginPasswordBox = nullptr;
+    QPushButton *unlockButton = nullptr;
+    TextBox *hiddenEncryptedBox = nullptr;
+    QLabel *keyPicture = nullptr;
 
     // The maintenance panel.
-    QFrame *maintenancePanel;
-    QPushButton *backupButton;
-    QPushButton *restoreButton;
+    QFrame *maintenancePanel = nullptr;
+    QPushButton *backupButton = nullptr;
+    QPushButton *restoreButton = nullptr;
 
-    ColorFade *colorFade;
+    ColorFade *colorFade = nullptr;
 
     // The options panel.
-    QFrame *optionsPanel;
-    QLabel *masterPasswordLabel;
-    TextBox *masterPasswordBox;
-    QLabel *confirmPasswordLabel;
-    TextBox *confirmPasswordBox;
-    QPushButton *savePasswordButton;
-    QLabel *creditLabel;
-    HyperLink *supportLink;
-    QPushButton *maskToggleButton;
+    QFrame *optionsPanel = nullptr;
+    QLabel *masterPasswordLabel = nullptr;
+    TextBox *masterPasswordBox = nullptr;
+    QLabel *confirmPasswordLabel = nullptr;
+    TextBox *confirmPasswordBox = nullptr;
+    QPushButton *savePasswordButton = nullptr;
+    QLabel *creditLabel = nullptr;
+    HyperLink *supportLink = nullptr;
+    QPushButton *maskToggleButton = nullptr;
 
     // The main area.
-    SortedListBox *entryList;
-    TextBox *programHeader;
-    TextBox *userHeader;
-    TextBox *passwordHeader;
-    TextBox *programBox;
-    TextBox *userBox;
-    TextBox *passwordBox;
-    QPushButton *addButton;
-    QPushButton *deleteButton;
-    PictureBox *padlockPicture;
-    QPushButton *optionsButton;
-    QPushButton *maintenanceButton;
-    QPushButton *exitButton;
-    TextBox *chosenPasswordHeader;
-    TextBox *chosenPasswordBox;
-    QPushButton *copyPasswordButton;
+    SortedListBox *entryList = nullptr;
+    TextBox *programHeader = nullptr;
+    TextBox *userHeader = nullptr;
+    TextBox *passwordHeader = nullptr;
+    TextBox *programBox = nullptr;
+    TextBox *userBox = nullptr;
+    TextBox *passwordBox = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    PictureBox *padlockPicture = nullptr;
+    QPushButton *optionsButton = nullptr;
+    QPushButton *maintenanceButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    TextBox *chosenPasswordHeader = nullptr;
+    TextBox *chosenPasswordBox = nullptr;
+    QPushButton *copyPasswordButton = nullptr;
+
+    // Tells a screen reader what a command did.
+    ScreenReaderNotice *notice = nullptr;
+
+    // Whether the login screen still covers the window: until then nothing behind it exists for
+    // assistive tools.
+    bool isLocked() const;
 
     // Start-up and shut-down. unload() is false when the window stays open: a save failed and
     // the user chose to go back to it.
@@ -129,7 +137,9 @@ private:
     void refuseToStart(const QString &why);
     bool saveAtUnload();
     void applyAppearance();
+    static void guardAccessibility();
     void describeForScreenReaders();
+    void announceUnlocked();
     void describeMaskToggle();
     void openLink(const QUrl &url);
     void setStackingOrder();

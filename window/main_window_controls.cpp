@@ -4,7 +4,9 @@
 
 #include "window/color_fade.h"
 #include "window/hyper_link.h"
+#include "window/panel.h"
 #include "window/picture_box.h"
+#include "window/screen_reader_notice.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 #include "window/twips.h"
@@ -25,12 +27,10 @@ template <typename Control> Control *place(QWidget *container, const char *name,
     return control;
 }
 
-// A panel hides what lies behind it, so it always paints its background.
 QFrame *panel(QWidget *container, const char *name, const QString &caption, QRect twips)
 {
-    auto *frame = place<QFrame>(container, name, twips);
-    frame->setAccessibleName(caption);
-    frame->setAutoFillBackground(true);
+    auto *frame = place<Panel>(container, name, twips);
+    frame->setCaption(caption);
     return frame;
 }
 
@@ -148,6 +148,8 @@ void MainWindow::createControls()
     chosenPasswordBox = passwordShownBox(this, "chosenPasswordBox", rectFromTwips(1920, 4680, 1935, 285));
     copyPasswordButton =
         button(this, "copyPasswordButton", QStringLiteral("Copy PW"), rectFromTwips(4080, 4680, 1095, 375));
+
+    notice = new ScreenReaderNotice(this);
 
     setStackingOrder();
     setTabOrder();

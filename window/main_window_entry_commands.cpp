@@ -6,6 +6,7 @@
 #include "core/entry_line.h"
 #include "core/list_file.h"
 #include "store/text_view.h"
+#include "window/screen_reader_notice.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 #include "window/unstorable_entry_message.h"
@@ -54,6 +55,7 @@ void MainWindow::addEntry()
     userBox->clear();
     programBox->setFocus(Qt::OtherFocusReason);
     deleteButton->setEnabled(false);
+    notice->say(tr("Entry added."));
 }
 
 void MainWindow::deleteChosenEntry()
@@ -69,11 +71,13 @@ void MainWindow::deleteChosenEntry()
     // box takes it.
     (entryList->isVisible() ? static_cast<QWidget *>(entryList) : programBox)->setFocus(Qt::OtherFocusReason);
     deleteButton->setEnabled(false);
+    notice->say(tr("Entry deleted."));
 }
 
 void MainWindow::copyChosenPassword()
 {
     services_.setSecretClipboardText(chosenPasswordBox->text());
+    notice->say(tr("Password copied."));
 }
 
 void MainWindow::showChosenEntry()

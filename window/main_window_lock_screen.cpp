@@ -20,6 +20,7 @@ void MainWindow::unlock()
         return;
     }
     loginScreen->setVisible(false);
+    announceUnlocked();
     // The button that had the focus is gone with the login screen; the list comes next in the
     // tab order.
     entryList->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,7 @@
 #include "window/sorted_list_box.h"
 
+#include "window/focus_mark.h"
+
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -178,17 +180,35 @@ void SortedListBox::keyPressEvent(QKeyEvent *event)
 // wherever the view's current item happens to be.
 QModelIndex SortedListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
+    if (takingFocus_)
+        return QModelIndex();
     if (chosenRow() == -1 && count() > 0)
         return model_->index(action == MoveEnd ? count() - 1 : 0);
     return QListView::moveCursor(action, modifiers);
 }
 
-// Taking the focus chooses nothing and marks no entry as current, so no entry looks chosen that is not.
+// Taking the focus chooses nothing and makes no entry current, so no entry looks chosen, or is
+// announced to a screen reader as the focus, that is not.
 void SortedListBox::focusInEvent(QFocusEvent *event)
 {
+    takingFocus_ = true;
     QListView::focusInEvent(event);
-    if (chosenRow() == -1)
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    takingFocus_ = false;
+    viewport()->update();
+}
+
+void SortedListBox::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+// With no current entry the style marks none, so the list marks its own focus.
+void SortedListBox::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (!currentIndex().isValid())
+        drawFocusMark(this, viewport());
 }
 
 // Entries are chosen with the left button and the keys; other buttons do nothing here.

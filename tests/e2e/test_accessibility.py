@@ -1,5 +1,6 @@
 """The real program as a screen reader sees it, over AT-SPI on a private session bus."""
 
+import json
 import os
 import signal
 import subprocess
@@ -8,21 +9,27 @@ import unittest
 
 from ostrane_x11 import Driver, OstraneTestCase, list_file_of
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+MASTER = "Qx7vault"
+SECRETS = ("Qx7", "vaul", "N3w")
+
 
 class Accessibility(OstraneTestCase):
-    def setUp(self):
-        super().setUp()
-        self.bus = subprocess.Popen(
+    # One private session bus for the whole class: pyatspi binds itself to the first accessibility
+    # bus it meets in a process, so every test of the class shares that bus.
+    @classmethod
+    def setUpClass(cls):
+        cls.bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
             stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL,
             start_new_session=True,  # the bus and the accessibility bus it starts end together
         )
-        address = self.bus.stdout.readline().decode().strip()
-        if not address:
-            self.skipTest("no session bus could be started")
-        self.previous_address = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        cls.address = cls.bus.stdout.readline().decode().strip()
+        cls.previous_address = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
+        if not cls.address:
+            return
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.address
         # Asking for the accessibility bus starts it and its registry.
         subprocess.run(
             ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
@@ -31,15 +38,29 @@ class Accessibility(OstraneTestCase):
             timeout=30,
         )
 
-    def tearDown(self):
-        super().tearDown()
-        os.killpg(self.bus.pid, signal.SIGTERM)
-        self.bus.wait()
-        self.bus.stdout.close()
-        if self.previous_address is None:
+    @classmethod
+    def tearDownClass(cls):
+        os.killpg(cls.bus.pid, signal.SIGTERM)
+        cls.bus.wait()
+        cls.bus.stdout.close()
+        if cls.previous_address is None:
             os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
         else:
-            os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.previous_address
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.previous_address
+
+    def setUp(self):
+        super().setUp()
+        self.listeners = []
+        if not self.address:
+            self.skipTest("no session bus could be started")
+
+    def tearDown(self):
+        for listener in self.listeners:
+            if listener.poll() is None:
+                os.killpg(listener.pid, signal.SIGKILL)
+                listener.wait()
+            listener.stdout.close()
+        super().tearDown()
 
     def application(self, pyatspi, timeout=20.0):
         deadline = time.monotonic() + timeout
@@ -62,6 +83,104 @@ class Accessibility(OstraneTestCase):
             found.append((child.getRoleName(), child.name, child))
             found.extend(self.accessibles(child))
         return found
+
+    def pyatspi(self):
+        try:
+            import pyatspi
+        except ImportError:
+            self.skipTest("python3-pyatspi is not installed")
+        return pyatspi
+
+    def start_listening(self):
+        """An AT-SPI client that records every event of the program until heard() is called."""
+        listener = subprocess.Popen(
+            ["/usr/bin/python3", "-u", os.path.join(HERE, "atspi_listen.py"), str(self.process.pid)],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+            text=True,
+            start_new_session=True,
+        )
+        self.listeners.append(listener)
+        if listener.stdout.readline().strip() != "READY":
+            self.fail("the AT-SPI listener did not start")
+        return listener
+
+    def heard(self, listener):
+        time.sleep(1.0)
+        os.killpg(listener.pid, signal.SIGTERM)
+        lines = listener.stdout.read().splitlines()
+        listener.wait()
+        listener.stdout.close()
+        return [json.loads(line) for line in lines if line.startswith("{")]
+
+    def start_locked(self):
+        self.write_list_file(list_file_of(["Bank : me : pw-bank-1", "Mail : you : pw-mail-2"]))
+        with open(self.settings_path(), "w") as f:
+            f.write(f"[Controls]\nNjndox={MASTER}\n")
+        self.launch(env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        return Driver(self.find_window("Ostrane"))
+
+    def readable(self, node):
+        """Every name, description and text an AT-SPI client can read in the tree below `node`."""
+        found = [node.name or "", node.description or ""]
+        try:
+            text = node.queryText()
+            found.append(text.getText(0, -1))
+        except NotImplementedError:
+            pass
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                found.extend(self.readable(child))
+        return found
+
+    def test_nothing_behind_the_login_screen_exists_for_assistive_tools(self):
+        pyatspi = self.pyatspi()
+        user = self.start_locked()
+        app = self.application(pyatspi)
+        self.assertEqual([(w.getRoleName(), w.name) for w in app], [("frame", "Ostrane")])
+        window = app.getChildAtIndex(0)
+        self.assertEqual([(c.getRoleName(), c.name) for c in window], [("panel", "Login Screen")])
+        readable = "\n".join(self.readable(app))
+        for secret in ("Bank", "pw-bank", "Mail", MASTER):
+            self.assertNotIn(secret, readable)
+
+        user.unlock(MASTER)
+        time.sleep(0.5)
+        panels = {c.name for c in window if c.getRoleName() == "panel"}
+        self.assertTrue({"Options", "Maintenance"} <= panels, panels)
+        self.assertIn("Bank : me : pw-bank-1", "\n".join(self.readable(app)))
+        user.focus()
+        user.click("exitButton")
+        self.assertEqual(self.wait_for_exit(), 0)
+
+    def test_no_listener_hears_a_master_password(self):
+        self.pyatspi()
+        user = self.start_locked()
+        listener = self.start_listening()
+        user.type_into("loginPasswordBox", MASTER[:-1] + "x")
+        user.key("BackSpace", "ctrl+a")
+        xdotool_type(MASTER)
+        user.focus()
+        user.click("unlockButton")
+        user.click("optionsButton")
+        user.type_into("masterPasswordBox", "")
+        user.key("ctrl+a")
+        xdotool_type("N3wpass")
+        user.type_into("confirmPasswordBox", "N3wpass")
+        # A box without a password is heard as usual, so the listener does hear typing.
+        user.type_into("programBox", "Prog")
+        events = self.heard(listener)
+
+        typed = [e for e in events if e["type"].startswith("object:text-changed")]
+        self.assertTrue(any(e["name"] == "Program / Application Name" and e["data"] == "P" for e in typed), typed)
+        self.assertEqual([e for e in typed if e.get("role") == "password text"], [])
+        for event in events:
+            for secret in SECRETS:
+                self.assertNotIn(secret, str(event.get("data")), event)
+        user.focus()
+        user.click("exitButton")
+        self.assertEqual(self.wait_for_exit(), 0)
 
     def test_a_screen_reader_finds_every_control_by_name(self):
         try:
@@ -106,6 +225,11 @@ class Accessibility(OstraneTestCase):
         user.focus()
         user.click("exitButton")
         self.assertEqual(self.wait_for_exit(), 0)
+
+
+def xdotool_type(text):
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True, timeout=30)
+    time.sleep(0.1)
 
 
 if __name__ == "__main__":

@@ -72,6 +72,8 @@ private slots:
     void emailSupportOpensTheMailProgram();
     void captionsFitTheirControls();
     void scalesAsOnePiece();
+    void focusShows_data();
+    void focusShows();
 };
 
 void TestMainWindowAppearance::windowIsFixedWithoutMaximiseOrMinimise()
@@ -347,6 +349,44 @@ void TestMainWindowAppearance::scalesAsOnePiece()
     const QPixmap shot = window.grab();
     QCOMPARE(shot.size(), QSize(qRound(360 * scale), qRound(340 * scale)));
     QCOMPARE(shot.toImage().pixelColor(shot.width() - 2, shot.height() - 2), QColor(0, 255, 255));
+}
+
+void TestMainWindowAppearance::focusShows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("panel");
+    for (const char *name :
+         {"entryList", "programBox", "passwordBox", "userBox", "addButton", "deleteButton", "exitButton",
+          "padlockPicture", "optionsButton", "chosenPasswordBox", "copyPasswordButton", "maintenanceButton"})
+        QTest::newRow(name) << name << "";
+    for (const char *name :
+         {"masterPasswordBox", "confirmPasswordBox", "savePasswordButton", "supportLink", "maskToggleButton"})
+        QTest::newRow(name) << name << "optionsPanel";
+    for (const char *name : {"backupButton", "restoreButton"})
+        QTest::newRow(name) << name << "maintenancePanel";
+}
+
+// Every control Tab stops at shows that it has the focus.
+void TestMainWindowAppearance::focusShows()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, panel);
+    RecordingServices services;
+    services.files.insert(RecordingServices::path(QStringLiteral("Ostrane.dat")), listFileOf({"a : u : p"}));
+    MainWindow window(services);
+    windowdriving::showUnlocked(window);
+    if (!panel.isEmpty())
+        window.findChild<QWidget *>(panel)->setVisible(true);
+    auto *control = window.findChild<QWidget *>(name);
+    QVERIFY(control && control->isVisible());
+    QVERIFY(control->focusPolicy() & Qt::TabFocus);
+    // As after a press of Tab: styles mark the focus once the keyboard has moved it.
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    window.programHeader->setFocus(Qt::OtherFocusReason);
+    const QImage without = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QVERIFY(control->hasFocus());
+    QVERIFY2(control->grab().toImage() != without, "no visible sign of the focus");
 }
 
 QTEST_MAIN(TestMainWindowAppearance)

@@ -4,6 +4,7 @@
 #include "support/window_driving.h"
 #include "window/color_fade.h"
 #include "window/main_window.h"
+#include "window/panel.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
@@ -142,8 +143,8 @@ void TestMainWindowStartup::controls()
         shownText = label->text();
     } else if (qobject_cast<SortedListBox *>(control)) {
         shownText = QString(); // a list shows no caption of its own
-    } else if (auto *frame = qobject_cast<QFrame *>(control)) {
-        shownText = frame->accessibleName();
+    } else if (auto *panel = qobject_cast<Panel *>(control)) {
+        shownText = panel->caption();
     }
     if (text == QLatin1String("*"))
         QVERIFY(!shownText.isEmpty());
