@@ -1,6 +1,6 @@
 """The real program with a real screen reader, Orca: it announces the login box as a password field
-and each control the focus reaches inside the panels, speaks no character of a master password,
-typed or deleted, and confirms "Copy PW"."""
+and each control the focus reaches inside the panels, reads nothing behind the login screen in its
+flat review, speaks no character of a master password, typed or deleted, and confirms "Copy PW"."""
 
 import os
 import shutil
@@ -55,6 +55,16 @@ class ScreenReader(unittest.TestCase):
             self.start(session)
             said = session.speech_since(0)
             self.assertTrue(any("password text" in s.lower() for s in said), said)
+
+            # Flat review reads what is on the screen: the login screen, and nothing behind it.
+            mark = session.mark()
+            for key in ("KP_Home", "KP_Up", "KP_Page_Up", "KP_Down", "KP_Right", "KP_Page_Down", "KP_End"):
+                session.key(key)
+            session.settle()
+            said = " ".join(session.speech_since(mark))
+            self.assertIn("UnLock", said)
+            for behind in ("Bank", "pw-bank", "Add", "Copy PW", "Exit", "Maintainance", "Options"):
+                self.assertNotIn(behind, said)
 
             mark = session.mark()
             session.type(MASTER[:-1] + "x")
