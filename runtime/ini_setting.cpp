@@ -108,15 +108,25 @@ QByteArray iniQuotedValue(QStringView value)
     return out + '"';
 }
 
-QByteArray iniWithValue(QByteArrayView ini, QStringView section, QStringView key, QStringView value)
+QByteArray iniWithValue(QByteArrayView file, QStringView section, QStringView key, QStringView value)
 {
+    // A UTF-8 byte order mark, which QSettings skips, stays where it is; the lines come after it.
+    constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
+    const bool marked = file.startsWith(kByteOrderMark);
+    const QByteArrayView ini = marked ? file.sliced(kByteOrderMark.size()) : file;
+
     const QByteArray sectionName = section.toUtf8();
     const QByteArray keyName = key.toUtf8();
-    const QByteArray newLine = keyName + '=' + iniQuotedValue(value) + '\n';
-
     const QList<Line> lines = linesOf(ini);
+    // New lines end as the file's lines do: CR LF in a file whose first line ends so.
+    const QByteArray lineEnd = !lines.isEmpty() && lines.first().whole.endsWith("\r\n") ? "\r\n" : "\n";
+    const QByteArray setting = keyName + '=' + iniQuotedValue(value);
+    const QByteArray newLine = setting + lineEnd;
+
     QByteArray out;
-    out.reserve(ini.size() + newLine.size() + sectionName.size() + 4);
+    out.reserve(file.size() + newLine.size() + sectionName.size() + 6);
+    if (marked)
+        out += kByteOrderMark;
     bool inSection = false;
     bool written = false;
     qsizetype sectionEnd = -1; // where in `out` the last line of the last matching section ends
@@ -125,7 +135,9 @@ QByteArray iniWithValue(QByteArrayView ini, QStringView section, QStringView key
             inSection = opened == sectionName;
         else if (inSection && isKeyLine(line.text, keyName)) {
             if (!written) {
-                out += newLine;
+                // The line keeps its own line end.
+                const QByteArrayView ending = line.whole.sliced(line.text.size());
+                out += setting + (ending.isEmpty() ? lineEnd : ending.toByteArray());
                 written = true;
                 sectionEnd = out.size();
             }
@@ -133,7 +145,7 @@ QByteArray iniWithValue(QByteArrayView ini, QStringView section, QStringView key
         }
         out += line.whole;
         if (!line.whole.endsWith('\n') && !line.whole.endsWith('\r'))
-            out += '\n';
+            out += lineEnd;
         if (inSection && !line.text.trimmed().isEmpty())
             sectionEnd = out.size();
     }
@@ -143,9 +155,9 @@ QByteArray iniWithValue(QByteArrayView ini, QStringView section, QStringView key
         out.insert(sectionEnd, newLine);
         return out;
     }
-    if (!out.isEmpty())
-        out += '\n';
-    return out + '[' + sectionName + "]\n" + newLine;
+    if (out.size() > (marked ? kByteOrderMark.size() : 0))
+        out += lineEnd;
+    return out + '[' + sectionName + ']' + lineEnd + newLine;
 }
 
 } // namespace ostrane

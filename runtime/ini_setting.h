@@ -11,11 +11,13 @@
 // full disk nor needs less than a lock file beside the settings.
 namespace ostrane {
 
-// `ini` with `key` in `section` set to `value`: an existing line of that key is replaced where
-// it stands (every other line of that key in that section is dropped, so the value read back is
-// this one); otherwise the key is added at the end of the section, or a new section at the end.
-// Section and key must be plain names (letters and digits).
-QByteArray iniWithValue(QByteArrayView ini, QStringView section, QStringView key, QStringView value);
+// `file` with `key` in `section` set to `value`: an existing line of that key is replaced where
+// it stands, with its own line end (every other line of that key in every section of that name is
+// dropped, so the value read back is this one and no old value stays in the file); otherwise the
+// key is added at the end of the section, or a new section at the end, with the line ends the
+// file uses. A leading UTF-8 byte order mark is kept. Section and key must be plain names
+// (letters and digits).
+QByteArray iniWithValue(QByteArrayView file, QStringView section, QStringView key, QStringView value);
 
 // The value as QSettings writes a string: as it is when nothing in it needs care, otherwise
 // quoted, with backslash escapes.

@@ -348,7 +348,7 @@ void TestQtServices::settingWriteKeepsEverythingElse()
     writeFile(file, before);
     QVERIFY(services_.writeSetting(key, "new \"one\"").ok());
     QCOMPARE(contentsOf(file), QByteArray("; kept comment\r\n[General]\r\nother=1\r\n\r\n[Controls]\r\n"
-                                          "Njndox=\"new \\\"one\\\"\"\nWidth = 7\r\n\r\n[Zeta]\r\nlist=a, b\r\n"));
+                                          "Njndox=\"new \\\"one\\\"\"\r\nWidth = 7\r\n\r\n[Zeta]\r\nlist=a, b\r\n"));
     QSettings settings(file, QSettings::IniFormat);
     QCOMPARE(settings.value("Controls/Njndox").toString(), QStringLiteral("new \"one\""));
     QCOMPARE(settings.value("Controls/Width").toInt(), 7);
@@ -357,7 +357,7 @@ void TestQtServices::settingWriteKeepsEverythingElse()
     // No such section yet: it is added at the end.
     const SettingKey elsewhere{"OstraneShared", "Other", "Njndox"};
     QVERIFY(services_.writeSetting(elsewhere, "x y").ok());
-    QVERIFY(contentsOf(file).endsWith("list=a, b\r\n\n[Other]\nNjndox=x y\n"));
+    QVERIFY(contentsOf(file).endsWith("list=a, b\r\n\r\n[Other]\r\nNjndox=x y\r\n"));
     QCOMPARE(services_.readSetting(key, {}).value, QStringLiteral("new \"one\""));
 }
 
