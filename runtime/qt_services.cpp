@@ -1,5 +1,6 @@
 #include "runtime/qt_services.h"
 
+#include "runtime/file_replacement.h"
 #include "runtime/ini_setting.h"
 
 #include <QApplication>
@@ -42,10 +43,12 @@ QMessageBox::Icon iconFor(Message::Style style)
     return QMessageBox::NoIcon;
 }
 
-// The operating system's words for an error number, such as "No space left on device".
+// The operating system's words for an error number, such as "No space left on device", in
+// English like every message of Ostrane, whatever the locale.
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    const char *words = ::strerrordesc_np(error);
+    return words ? QString::fromUtf8(words) : QtServices::tr("error %1").arg(error);
 }
 
 QString kindOf(mode_t mode)
@@ -69,21 +72,6 @@ QString notAFile(mode_t mode)
 QString tooLarge(qsizetype maxBytes)
 {
     return QtServices::tr("it is larger than %1 MiB, the most Ostrane reads of it").arg(maxBytes / (1024 * 1024));
-}
-
-// Syncs the folder that holds a file, so that a rename into it survives a power cut.
-QString syncFolderOf(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QByteArray folder = QFile::encodeName(QFileInfo(canonical.isEmpty() ? path : canonical).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return systemError(errno);
-    const int synced = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    // Some file systems cannot sync a folder at all; they say so with EINVAL.
-    return synced == 0 || error == EINVAL ? QString() : systemError(error);
 }
 
 } // namespace
@@ -168,8 +156,9 @@ WriteOutcome QtServices::writeSetting(const SettingKey &key, const QString &valu
     if (!QDir().mkpath(folder))
         return WriteOutcome::failed(tr("the folder \"%1\" could not be made").arg(folder));
     const QByteArray updated = iniWithValue(current.bytes, key.section, key.key, value);
-    // A file that holds the value already is left as it is: nothing to write, nothing to fail.
-    if (current.read() && updated == current.bytes)
+    // A file that holds the value already, safely on disk, is left as it is: nothing to write,
+    // nothing to fail. After a save that was not proven, it is written and synced again.
+    if (current.read() && updated == current.bytes && !unproven_.contains(path))
         return WriteOutcome::success();
     return replaceFile(path, updated);
 }
@@ -254,55 +243,117 @@ FileRead QtServices::readFile(const QString &path, qsizetype maxBytes)
     return {FileRead::Status::Read, bytes, {}};
 }
 
-WriteOutcome QtServices::replaceFile(const QString &path, const QByteArray &bytes)
-{
-    struct stat info {};
-    const bool existed = ::stat(QFile::encodeName(path).constData(), &info) == 0;
-    if (existed && !S_ISREG(info.st_mode))
-        return WriteOutcome::failed(tr("%1, so it is left as it is").arg(notAFile(info.st_mode)));
-    if (const QString fault = injectedFault(path, WriteStep::Open, 0); !fault.isEmpty())
-        return WriteOutcome::failed(fault);
-    QSaveFile file(path);
-    // Unbuffered: every write reaches the file system at once, and its failure is seen here.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return WriteOutcome::failed(file.errorString());
-    // Whatever goes wrong from here, cancelling leaves the old file untouched.
-    const auto fail = [&file](const QString &reason) {
-        file.cancelWriting();
-        return WriteOutcome::failed(reason);
-    };
-    if (!existed && !file.setPermissions(kOwnerOnly))
-        return fail(file.errorString());
-    int piece = 0;
-    for (qsizetype offset = 0; offset < bytes.size(); offset += kWriteChunk, ++piece) {
-        if (const QString fault = injectedFault(path, WriteStep::Write, piece); !fault.isEmpty())
-            return fail(fault);
-        QByteArrayView chunk = QByteArrayView(bytes).sliced(offset, qMin(kWriteChunk, bytes.size() - offset));
-        // A short write is followed by another for the rest, which fails with the reason.
-        while (!chunk.isEmpty()) {
-            const qint64 written = file.write(chunk.data(), chunk.size());
-            if (written <= 0)
-                return fail(file.errorString());
-            chunk = chunk.sliced(written);
-        }
+namespace {
+
+// The folder of a path, opened to work in, and the file's name in it, as the bytes the file
+// system holds.
+struct FolderAndName {
+    int folder = -1;
+    std::string name;
+    int error = 0;
+
+    explicit FolderAndName(const QByteArray &native)
+    {
+        const qsizetype slash = native.lastIndexOf('/');
+        const QByteArray folderPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+        name = native.sliced(slash + 1).toStdString();
+        folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            error = errno;
+        shownFolder = QFile::decodeName(folderPath);
     }
-    if (const QString fault = injectedFault(path, WriteStep::Commit, 0); !fault.isEmpty())
-        return fail(fault);
-    // QSaveFile::commit() does not report a failed flush or sync of the new file, so both are
-    // done and checked here before it renames the file into place.
-    if (!file.flush())
-        return fail(file.errorString());
-    if (::fdatasync(file.handle()) != 0)
-        return fail(tr("it could not be written to disk: %1").arg(systemError(errno)));
-    if (!file.commit())
-        return WriteOutcome::failed(file.errorString());
-    if (const QString why = syncFolderOf(path); !why.isEmpty())
-        return WriteOutcome::failed(
-            tr("the new file is in place, but its folder could not be synced to disk: %1").arg(why));
-    return WriteOutcome::success();
+    QString shownFolder; // for messages
+
+    // A file beside the one replaced, for messages.
+    QString beside(const std::string &other) const
+    {
+        return shownFolder + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(other));
+    }
+    ~FolderAndName()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+    FolderAndName(const FolderAndName &) = delete;
+    FolderAndName &operator=(const FolderAndName &) = delete;
+};
+
+} // namespace
+
+WriteOutcome QtServices::replaceFile(const QString &path, const QByteArray &bytes, const ExpectedFile &expected)
+{
+    // A link is followed: the file it leads to is replaced, in its own folder.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return WriteOutcome::failed(tr("%1, so it is left as it is").arg(notAFile(info.st_mode)));
+    char *resolved = ::realpath(native.constData(), nullptr);
+    const QByteArray real = resolved ? QByteArray(resolved) : native;
+    std::free(resolved);
+    const FolderAndName target(real);
+    if (target.folder < 0)
+        return WriteOutcome::failed(tr("its folder could not be opened: %1").arg(systemError(target.error)));
+    const Expected wanted = expected.kind == ExpectedFile::Kind::Absent ? Expected::absent()
+                            : expected.kind == ExpectedFile::Kind::Bytes
+                                ? Expected::content(std::as_bytes(
+                                      std::span(expected.bytes.constData(), std::size_t(expected.bytes.size()))))
+                                : Expected::anything();
+    const ReplaceFault fault = [this, &path](ReplaceStep step, int piece) -> std::string {
+        const WriteStep asked = step == ReplaceStep::Create  ? WriteStep::Open
+                                : step == ReplaceStep::Write ? WriteStep::Write
+                                                             : WriteStep::Commit;
+        return injectedFault(path, asked, piece).toStdString();
+    };
+    const ReplaceResult done =
+        replaceFileContent(target.folder, target.name,
+                           std::as_bytes(std::span(bytes.constData(), std::size_t(bytes.size()))), wanted, fault);
+
+    WriteOutcome outcome;
+    if (done.displacedKeptAs)
+        outcome.keptAs = target.beside(*done.displacedKeptAs);
+    for (const std::string &note : done.notes)
+        outcome.notes.append(QString::fromStdString(note));
+    if (done.durable()) {
+        unproven_.remove(path);
+        return outcome;
+    }
+    if (done.written) {
+        unproven_.insert(path);
+        outcome.inPlace = true;
+        outcome.failure = tr("the new file is in place, but its folder could not be synced to disk (%1), so it may "
+                             "not survive a power cut")
+                              .arg(systemError(done.error));
+        return outcome;
+    }
+    if (done.failedStep == "stat" && (done.error == EISDIR || done.error == ELOOP))
+        outcome.failure = tr("it is not a regular file, so it is left as it is");
+    else if (done.error == 0)
+        outcome.failure = QString::fromStdString(done.description); // a test's injected reason
+    else if (done.failedStep == "fdatasync" || done.failedStep == "fsync")
+        outcome.failure = tr("it could not be written to disk: %1").arg(systemError(done.error));
+    else
+        outcome.failure = systemError(done.error);
+    return outcome;
 }
 
-WriteOutcome QtServices::copyFile(const QString &from, const QString &to, qsizetype maxBytes)
+InterruptedSaves QtServices::recoverInterruptedSaves(const QString &path)
+{
+    InterruptedSaves found;
+    const FolderAndName target(QFile::encodeName(path));
+    if (target.folder < 0)
+        return found;
+    const LeftoverReport report = recoverLeftovers(target.folder, target.name);
+    for (const std::string &name : report.putBack)
+        found.putBack.append(target.beside(name));
+    for (const std::string &name : report.kept)
+        found.kept.append(target.beside(name));
+    for (const std::string &why : report.failures)
+        found.failures.append(QString::fromStdString(why));
+    return found;
+}
+
+WriteOutcome QtServices::copyFile(const QString &from, const QString &to, qsizetype maxBytes,
+                                  const ExpectedFile &expected)
 {
     if (const QString fault = injectedFault(to, WriteStep::ReadSource, 0); !fault.isEmpty())
         return WriteOutcome::failed(fault);
@@ -311,7 +362,7 @@ WriteOutcome QtServices::copyFile(const QString &from, const QString &to, qsizet
         return WriteOutcome::failed(tr("there is no file \"%1\"").arg(from));
     if (!source.read())
         return WriteOutcome::failed(tr("\"%1\" could not be read: %2").arg(from, source.reason));
-    return replaceFile(to, source.bytes);
+    return replaceFile(to, source.bytes, expected);
 }
 
 } // namespace ostrane

@@ -3,6 +3,7 @@
 #include "runtime/services.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -50,8 +51,12 @@ public:
     FolderLock lockProgramFolder() override;
     bool fileExists(const QString &path) override;
     FileRead readFile(const QString &path, qsizetype maxBytes) override;
-    WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override;
-    WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes) override;
+    using Services::replaceFile;
+    WriteOutcome replaceFile(const QString &path, const QByteArray &bytes, const ExpectedFile &expected) override;
+    InterruptedSaves recoverInterruptedSaves(const QString &path) override;
+    using Services::copyFile;
+    WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes,
+                          const ExpectedFile &expected) override;
 
 private:
     QString injectedFault(const QString &path, WriteStep step, int index) const;
@@ -59,6 +64,9 @@ private:
     QString programFolder_;
     FaultHook faultHook_;
     std::unique_ptr<QLockFile> folderLock_;
+    // Files whose last replacement is in place but not proven on disk: written again even when
+    // they hold the bytes already.
+    QSet<QString> unproven_;
 };
 
 } // namespace ostrane

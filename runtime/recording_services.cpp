@@ -81,25 +81,47 @@ FileRead RecordingServices::readFile(const QString &path, qsizetype maxBytes)
     return {FileRead::Status::Read, files.value(path), {}};
 }
 
-WriteOutcome RecordingServices::replaceFile(const QString &path, const QByteArray &bytes)
+WriteOutcome RecordingServices::replaceFile(const QString &path, const QByteArray &bytes, const ExpectedFile &expected)
 {
     if (notFiles.contains(path))
         return WriteOutcome::failed(QStringLiteral("it is %1, not a regular file").arg(notFiles.value(path)));
     if (failingWrites.contains(path))
         return WriteOutcome::failed(failingWrites.value(path));
+    WriteOutcome outcome;
+    // What stood there, if it is not what the caller expected, is kept under the first free name.
+    const bool unexpected =
+        (expected.kind == ExpectedFile::Kind::Absent && files.contains(path)) ||
+        (expected.kind == ExpectedFile::Kind::Bytes && files.contains(path) && files.value(path) != expected.bytes);
+    if (unexpected) {
+        QString keptAs = path + QStringLiteral(".changed-elsewhere");
+        for (int n = 2; files.contains(keptAs); ++n)
+            keptAs = path + QStringLiteral(".changed-elsewhere-%1").arg(n);
+        files.insert(keptAs, files.value(path));
+        outcome.keptAs = keptAs;
+    }
     files.insert(path, bytes);
     writeLog.append(path);
-    return WriteOutcome::success();
+    if (unprovenWrites.contains(path)) {
+        outcome.inPlace = true;
+        outcome.failure = unprovenWrites.value(path);
+    }
+    return outcome;
 }
 
-WriteOutcome RecordingServices::copyFile(const QString &from, const QString &to, qsizetype maxBytes)
+InterruptedSaves RecordingServices::recoverInterruptedSaves(const QString &path)
+{
+    return interruptedSaves.value(path);
+}
+
+WriteOutcome RecordingServices::copyFile(const QString &from, const QString &to, qsizetype maxBytes,
+                                         const ExpectedFile &expected)
 {
     const FileRead source = readFile(from, maxBytes);
     if (source.status == FileRead::Status::Missing)
         return WriteOutcome::failed(QStringLiteral("there is no file \"%1\"").arg(from));
     if (!source.read())
         return WriteOutcome::failed(source.reason);
-    return replaceFile(to, source.bytes);
+    return replaceFile(to, source.bytes, expected);
 }
 
 } // namespace ostrane

@@ -36,6 +36,10 @@ public:
     QString failingSettingRead;       // non-empty: readSetting fails with this reason
     QHash<QString, QString> notFiles; // paths that are a FIFO or a device: path -> what it is
     FolderLock folderLock;            // what lockProgramFolder answers
+    // Writes of these paths put the bytes in place but fail to prove them on disk, with this reason.
+    QHash<QString, QString> unprovenWrites;
+    // What recoverInterruptedSaves reports for a path.
+    QHash<QString, InterruptedSaves> interruptedSaves;
 
     QList<QString> writeLog; // every successful replace or copy target, in order
     QList<QString> readLog;  // every file read and setting read (by settingName), in order
@@ -54,8 +58,12 @@ public:
     FolderLock lockProgramFolder() override;
     bool fileExists(const QString &path) override;
     FileRead readFile(const QString &path, qsizetype maxBytes) override;
-    WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override;
-    WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes) override;
+    using Services::replaceFile;
+    WriteOutcome replaceFile(const QString &path, const QByteArray &bytes, const ExpectedFile &expected) override;
+    InterruptedSaves recoverInterruptedSaves(const QString &path) override;
+    using Services::copyFile;
+    WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes,
+                          const ExpectedFile &expected) override;
 };
 
 } // namespace ostrane

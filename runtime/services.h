@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // What the window needs from the platform: message boxes, the clipboard, the one setting, the
@@ -73,12 +74,42 @@ enum class SaveFailureChoice {
 // The outcome of a write or copy: nothing on success, otherwise the reason in words for the user.
 struct WriteOutcome {
     QString failure;
+    // With a failure: the new bytes stand at the path all the same, but are not proven to survive
+    // a power cut (the folder could not be synced). Without one, they are in place and on disk.
+    bool inPlace = false;
+    // A version found at the path that was not the one expected, kept under this path.
+    QString keptAs;
+    // What of the old file could not be carried over to the new one (owner, mode, ACL, attributes).
+    QStringList notes;
+
     bool ok() const { return failure.isNull(); }
     static WriteOutcome success() { return {}; }
     static WriteOutcome failed(const QString &reason)
     {
-        return {reason.isEmpty() ? QStringLiteral("unknown error") : reason};
+        WriteOutcome outcome;
+        outcome.failure = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+        return outcome;
     }
+};
+
+// What a save expects to find at the path it replaces: anything (a backup, the settings), no file
+// at all, or exactly the bytes it last read or wrote there. Whatever else it finds is kept.
+struct ExpectedFile {
+    enum class Kind { Anything, Absent, Bytes };
+    Kind kind = Kind::Anything;
+    QByteArray bytes;
+
+    static ExpectedFile anything() { return {}; }
+    static ExpectedFile absent() { return {Kind::Absent, {}}; }
+    static ExpectedFile holding(const QByteArray &bytes) { return {Kind::Bytes, bytes}; }
+};
+
+// What a start found of saves that an earlier run did not finish beside a file.
+struct InterruptedSaves {
+    QStringList putBack; // a whole earlier version put back where the file stood empty
+    QStringList kept;    // kept under these paths: they hold something newer than the file
+    QStringList failures;
+    bool any() const { return !putBack.isEmpty() || !kept.isEmpty() || !failures.isEmpty(); }
 };
 
 class Services {
@@ -121,14 +152,31 @@ public:
     virtual FileRead readFile(const QString &path, qsizetype maxBytes) = 0;
 
     // Replaces the whole file with exactly these bytes, on disk before it returns (the file and
-    // its folder are synced), or leaves it exactly as it was and says why. A file created here
-    // is readable and writable by its owner only; an existing file keeps its permissions. A path
-    // that is not a regular file (a folder, FIFO or device, or a link to one) is never replaced.
-    virtual WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) = 0;
+    // its folder are synced), or says truthfully what is there now and why. The new file is
+    // readable and writable by its owner only from its first byte; an existing file's owner,
+    // group, mode, ACL and extended attributes are carried over (notes say what could not be). A
+    // version found there that is not the expected one, also one another program puts there while
+    // this runs, is kept (keptAs). A path that is not a regular file (a folder, FIFO, device or
+    // link) is never replaced. It never skips the write because the bytes match already.
+    virtual WriteOutcome replaceFile(const QString &path, const QByteArray &bytes, const ExpectedFile &expected) = 0;
+    WriteOutcome replaceFile(const QString &path, const QByteArray &bytes)
+    {
+        return replaceFile(path, bytes, ExpectedFile::anything());
+    }
+
+    // Finds what saves of `path` that an earlier run did not finish left beside it: removes what
+    // holds nothing newer than the file, puts a whole version back where the file stands empty,
+    // and keeps the rest under names that say so.
+    virtual InterruptedSaves recoverInterruptedSaves(const QString &path) = 0;
 
     // Makes `to` a byte-for-byte copy of `from` (a regular file of at most maxBytes bytes), with
     // the same guarantees as replaceFile.
-    virtual WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes) = 0;
+    virtual WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes,
+                                  const ExpectedFile &expected) = 0;
+    WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes)
+    {
+        return copyFile(from, to, maxBytes, ExpectedFile::anything());
+    }
 };
 
 } // namespace ostrane

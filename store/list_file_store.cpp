@@ -104,49 +104,25 @@ QString ListFileStore::firstFreePath(const QString &suffix) const
     return candidate;
 }
 
-ListFileStore::Prepared ListFileStore::refused(const QString &why)
+// The list file as first found, when it could not be read whole, is kept before it is replaced;
+// false when that could not be done, and nothing may be replaced.
+bool ListFileStore::keepOriginal(QString *why)
 {
-    return {WriteOutcome::failed(why), false, {}};
-}
-
-// Before the list file is replaced: a list file that already holds the new bytes is left as it
-// is; one that another program changed since Ostrane read or wrote it is kept under a name that
-// says so; and one that was not read whole is kept as it was found.
-ListFileStore::Prepared ListFileStore::keepWhatIsStored(IfChangedElsewhere ifChanged, const QByteArray *newBytes)
-{
+    if (keepOriginalAs_.isEmpty())
+        return true;
     const FileRead current = services_.readFile(listPath(), kMaxListFileBytes);
-    if (current.status == FileRead::Status::Missing) {
-        keepOriginalAs_.clear(); // nothing there to keep
-        return {};
-    }
-    if (!current.read())
-        return refused(tr("the list file as it is now could not be checked first: %1").arg(current.reason));
-    if (newBytes && current.bytes == *newBytes) {
-        remember(current);
-        keepOriginalAs_.clear(); // what was found is what would be written
-        return {WriteOutcome::success(), true, {}};
-    }
-    if (knownExists_ && current.bytes == known_) {
-        if (keepOriginalAs_.isEmpty())
-            return {};
-        if (const WriteOutcome kept = services_.replaceFile(keepOriginalAs_, current.bytes); !kept.ok()) {
-            return refused(tr("the list file as it was found could not first be kept as \"%1\": %2")
-                               .arg(keepOriginalAs_, kept.failure));
-        }
+    // Gone or changed since: the version that stands there now is kept by the save itself.
+    if (!current.read() || !knownExists_ || current.bytes != known_) {
         keepOriginalAs_.clear();
-        return {};
+        return true;
     }
-    if (ifChanged == IfChangedElsewhere::LeaveTheirs)
-        return {WriteOutcome::success(), true, {}};
-    const QString keepAs = firstFreePath(QStringLiteral(".changed-elsewhere"));
-    if (const WriteOutcome kept = services_.replaceFile(keepAs, current.bytes); !kept.ok()) {
-        return refused(tr("another program changed the list file since Ostrane read it, and that "
-                          "version could not first be kept as \"%1\": %2")
-                           .arg(keepAs, kept.failure));
+    if (const WriteOutcome kept = services_.replaceFile(keepOriginalAs_, current.bytes); !kept.ok() && !kept.inPlace) {
+        *why = tr("the list file as it was found could not first be kept as \"%1\": %2")
+                   .arg(keepOriginalAs_, kept.failure);
+        return false;
     }
-    // The file as first found is gone already; what stood there last is what is kept.
     keepOriginalAs_.clear();
-    return {WriteOutcome::success(), false, keepAs};
+    return true;
 }
 
 void ListFileStore::tellChangedVersionKept(const QString &keptAs)
@@ -155,6 +131,28 @@ void ListFileStore::tellChangedVersionKept(const QString &keptAs)
         tr("Warning!"), tr("The list file \"%1\" was changed by another program after Ostrane read it.\n\n"
                            "That version is kept as \"%2\"; the list file now holds what Ostrane saved.")
                             .arg(listPath(), keptAs)));
+}
+
+// Puts these bytes in place of the list file. Whatever stands there that is not what Ostrane
+// last read or wrote, also a version another program puts there while this runs, is kept.
+WriteOutcome ListFileStore::replaceListFile(const QByteArray &bytes)
+{
+    if (QString why; !keepOriginal(&why))
+        return saveFailure(why);
+    const WriteOutcome written =
+        services_.replaceFile(listPath(), bytes, knownExists_ ? ExpectedFile::holding(known_) : ExpectedFile::absent());
+    if (written.ok() || written.inPlace) {
+        known_ = bytes;
+        knownExists_ = true;
+        proven_ = written.ok();
+    }
+    if (!written.keptAs.isEmpty())
+        tellChangedVersionKept(written.keptAs);
+    if (written.ok())
+        return written;
+    if (written.inPlace)
+        return unprovenSave(tr("The list file \"%1\" now holds the list").arg(listPath()), written.failure);
+    return saveFailure(written.failure);
 }
 
 WriteOutcome ListFileStore::write(const QStringList &entries, IfChangedElsewhere ifChanged)
@@ -171,27 +169,37 @@ WriteOutcome ListFileStore::write(const QStringList &entries, IfChangedElsewhere
     // Never write a list file that the next start would refuse to read.
     if (bytes->size() > kMaxListFileBytes || entries.size() + 1 > kMaxListFileLines)
         return saveFailure(tr("the list is too large to store (%1 entries)").arg(entries.size()));
-    const Prepared prepared = keepWhatIsStored(ifChanged, &*bytes);
-    if (!prepared.outcome.ok())
-        return saveFailure(prepared.outcome.failure);
-    if (prepared.leaveAsItIs)
-        return WriteOutcome::success();
-    if (const WriteOutcome written = services_.replaceFile(listPath(), *bytes); !written.ok())
-        return saveFailure(written.failure);
-    known_ = *bytes;
-    knownExists_ = true;
-    if (!prepared.changedVersionKeptAs.isEmpty())
-        tellChangedVersionKept(prepared.changedVersionKeptAs);
-    return WriteOutcome::success();
+    if (ifChanged == IfChangedElsewhere::LeaveTheirs) {
+        // Nothing new to write: what another program did to the list file since is left to it.
+        const FileRead current = services_.readFile(listPath(), kMaxListFileBytes);
+        if (current.status == FileRead::Status::Missing && knownExists_) {
+            knownExists_ = false;
+            services_.showMessage(Message::exclamation(
+                tr("Warning!"), tr("The list file \"%1\" was removed by another program while Ostrane ran.\n\n"
+                                   "Nothing was changed in this window, so Ostrane has not written it again.")
+                                    .arg(listPath())));
+            return WriteOutcome::success();
+        }
+        if (current.read() && (!knownExists_ || current.bytes != known_))
+            return WriteOutcome::success();
+        // A file that holds these bytes already, safely on disk, is left as it is.
+        if (current.read() && current.bytes == *bytes && proven_)
+            return WriteOutcome::success();
+        if (!current.read() && current.status != FileRead::Status::Missing)
+            return saveFailure(tr("the list file as it is now could not be checked first: %1").arg(current.reason));
+    }
+    return replaceListFile(*bytes);
 }
 
 WriteOutcome ListFileStore::backUp()
 {
-    if (const WriteOutcome copied = services_.copyFile(listPath(), backupPath(), kMaxListFileBytes); !copied.ok()) {
-        return failure(tr("The backup \"%1\" could not be made").arg(backupPath()), copied.failure,
-                       tr("The list file and the previous backup were left as they were."));
-    }
-    return WriteOutcome::success();
+    const WriteOutcome copied = services_.copyFile(listPath(), backupPath(), kMaxListFileBytes);
+    if (copied.ok())
+        return copied;
+    if (copied.inPlace)
+        return unprovenSave(tr("The backup \"%1\" now holds the list file").arg(backupPath()), copied.failure);
+    return failure(tr("The backup \"%1\" could not be made").arg(backupPath()), copied.failure,
+                   tr("The list file and the previous backup were left as they were."));
 }
 
 WriteOutcome ListFileStore::restore()
@@ -200,14 +208,29 @@ WriteOutcome ListFileStore::restore()
     const QString leftAlone = tr("The list and both files were left as they were.");
     if (!services_.fileExists(backupPath()))
         return failure(what, tr("there is no backup to restore yet; \"Backup PW List\" makes one"), leftAlone);
-    const Prepared prepared = keepWhatIsStored(IfChangedElsewhere::KeepBoth, nullptr);
-    if (!prepared.outcome.ok())
-        return failure(what, prepared.outcome.failure, leftAlone);
-    if (const WriteOutcome copied = services_.copyFile(backupPath(), listPath(), kMaxListFileBytes); !copied.ok())
-        return failure(what, copied.failure, leftAlone);
-    if (!prepared.changedVersionKeptAs.isEmpty())
-        tellChangedVersionKept(prepared.changedVersionKeptAs);
-    return WriteOutcome::success();
+    if (QString why; !keepOriginal(&why))
+        return failure(what, why, leftAlone);
+    const WriteOutcome written =
+        services_.copyFile(backupPath(), listPath(), kMaxListFileBytes,
+                           knownExists_ ? ExpectedFile::holding(known_) : ExpectedFile::absent());
+    if (!written.keptAs.isEmpty())
+        tellChangedVersionKept(written.keptAs);
+    // What the list file holds now is read back by read(), which remembers it.
+    if (written.ok() || written.inPlace)
+        proven_ = written.ok();
+    if (written.inPlace)
+        return unprovenSave(tr("The list file \"%1\" now holds the backup").arg(listPath()), written.failure);
+    if (!written.ok())
+        return failure(what, written.failure, leftAlone);
+    return written;
+}
+
+WriteOutcome ListFileStore::unprovenSave(const QString &what, const QString &why)
+{
+    WriteOutcome outcome =
+        WriteOutcome::failed(tr("%1, but %2.\n\nSaving again writes and syncs it again.").arg(what, why));
+    outcome.inPlace = true;
+    return outcome;
 }
 
 WriteOutcome ListFileStore::saveFailure(const QString &why) const

@@ -43,42 +43,42 @@ public:
     // is reported to the user, and the file as it was found is kept before it is next replaced.
     LoadedList read();
 
-    // Replaces the list file with these entry lines and the closing empty line; a list file that
-    // holds exactly those bytes already is left as it is. On failure the stored file is left as
-    // it was and the result says so in a message for the user.
+    // Replaces the list file with these entry lines and the closing empty line. With nothing new
+    // to write (LeaveTheirs), a list file that holds those bytes already is left as it is, and so
+    // is one another program changed or removed. A version found in its place that Ostrane did not
+    // write is kept beside it, and the user told. On failure the result says, in a message for the
+    // user, what the list file holds now.
     WriteOutcome write(const QStringList &entries, IfChangedElsewhere ifChanged = IfChangedElsewhere::KeepBoth);
 
     // Copies the list file to the backup file. On failure the list file and the previous backup
     // are left as they were and the result says so in a message for the user.
     WriteOutcome backUp();
 
-    // Copies the backup file over the list file, for read() to load next. On failure (no backup,
-    // or the copy fails) both files are left as they were and the result says so in a message
-    // for the user.
+    // Puts the backup in place of the list file, for read() to load next, keeping a version of the
+    // list file Ostrane did not write. On failure (no backup, or the copy fails) the result says
+    // what the files hold, in a message for the user.
     WriteOutcome restore();
 
 private:
-    struct Prepared {
-        WriteOutcome outcome;     // a failure: nothing may be replaced
-        bool leaveAsItIs = false; // holds the new bytes already, or changed elsewhere and the caller has nothing new
-        QString changedVersionKeptAs; // where another program's version was kept
-    };
-
     QString pathOf(const QString &name) const;
     QString firstFreePath(const QString &suffix) const;
     void remember(const FileRead &file);
     void warnNotReadWhole(const QString &why);
-    Prepared keepWhatIsStored(IfChangedElsewhere ifChanged, const QByteArray *newBytes);
-    static Prepared refused(const QString &why);
+    bool keepOriginal(QString *why);
+    WriteOutcome replaceListFile(const QByteArray &bytes);
     void tellChangedVersionKept(const QString &keptAs);
     WriteOutcome saveFailure(const QString &why) const;
     static WriteOutcome failure(const QString &what, const QString &why, const QString &leftAlone);
+    static WriteOutcome unprovenSave(const QString &what, const QString &why);
 
     Services &services_;
     QString keepOriginalAs_;
     // The list file as Ostrane last read or wrote it, to see whether another program changed it.
     QByteArray known_;
     bool knownExists_ = false;
+    // Whether the last save of the list file was proven on disk; if not, the next one writes and
+    // syncs again even when the file holds the bytes already.
+    bool proven_ = true;
 };
 
 } // namespace ostrane

@@ -134,6 +134,7 @@ protected:
 private:
     void createControls();
     LoadedList::Outcome readListFileIntoList();
+    void recoverInterruptedSaves();
     void refuseToStart(const QString &why);
     bool saveAtUnload();
     void applyAppearance();

@@ -31,8 +31,31 @@ void MainWindow::load()
     }
     masterPasswordBox->setText(stored.value);
     savedPassword_ = stored.value;
+    recoverInterruptedSaves();
     if (readListFileIntoList() == LoadedList::Outcome::Refused)
         refuseToStart(QString());
+}
+
+// What saves of an earlier run that was killed, or lost its machine, left beside the files: what
+// holds nothing newer goes, a whole earlier version goes back where a file stands empty, and the
+// rest is kept under names that say so, and named to the user.
+void MainWindow::recoverInterruptedSaves()
+{
+    QStringList told;
+    for (const QString &path :
+         {listFile_.listPath(), listFile_.backupPath(), services_.settingsLocation(kMasterPasswordSetting)}) {
+        const InterruptedSaves found = services_.recoverInterruptedSaves(path);
+        for (const QString &back : found.putBack)
+            told.append(tr("\"%1\" was put back as \"%2\", which was missing.").arg(back, path));
+        for (const QString &kept : found.kept)
+            told.append(tr("\"%1\" is kept: it may hold something newer than \"%2\".").arg(kept, path));
+        told.append(found.failures);
+    }
+    if (told.isEmpty())
+        return;
+    services_.showMessage(Message::exclamation(
+        tr("Warning!"), tr("A save that an earlier run of Ostrane did not finish left files behind.\n\n%1")
+                            .arg(told.join(QLatin1Char('\n')))));
 }
 
 // The user has been told why (`why`, unless the list file store told it already); nothing was
@@ -84,15 +107,22 @@ bool MainWindow::saveAtUnload()
     bool listStored = false;
     for (;;) {
         QStringList failures;
+        bool allInPlace = true; // every failed file holds the new content all the same
         if (!passwordStored) {
             const QString password = masterPasswordBox->text();
             const WriteOutcome stored = services_.writeSetting(kMasterPasswordSetting, password);
             passwordStored = stored.ok();
-            if (passwordStored)
+            if (passwordStored) {
                 savedPassword_ = password;
-            else
-                failures.append(tr("The master password could not be stored in \"%1\": %2.")
+            } else if (stored.inPlace) {
+                failures.append(tr("The settings file \"%1\" now holds the master password, but %2.")
                                     .arg(services_.settingsLocation(kMasterPasswordSetting), stored.failure));
+            } else {
+                allInPlace = false;
+                failures.append(tr("The master password could not be stored in \"%1\": %2. The settings file was "
+                                   "left as it was.")
+                                    .arg(services_.settingsLocation(kMasterPasswordSetting), stored.failure));
+            }
         }
         if (!listStored) {
             const QStringList entries = entryList->items();
@@ -103,8 +133,10 @@ bool MainWindow::saveAtUnload()
             listStored = written.ok();
             if (listStored)
                 savedEntries_ = entries;
-            else
+            if (!listStored) {
+                allInPlace = allInPlace && written.inPlace;
                 failures.append(written.failure);
+            }
         }
         if (failures.isEmpty())
             return true;
@@ -112,11 +144,15 @@ bool MainWindow::saveAtUnload()
             services_.showMessage(Message::critical(tr("Error!"), failures.join(QStringLiteral("\n\n"))));
             return true;
         }
-        switch (services_.askAfterFailedSave(
-            failures.join(QStringLiteral("\n\n")) +
-            tr("\n\nWhat you changed in this window is not stored yet. Free some space or fix the folder, then "
-               "choose \"Try Again\"; \"Close Without Saving\" leaves the stored files as they are; "
-               "\"Cancel\" goes back to the window."))) {
+        const QString whatNow =
+            allInPlace ? tr("What you changed in this window is in the files, but may not survive a power cut. "
+                            "\"Try Again\" writes and syncs them again; \"Close Without Saving\" closes and leaves "
+                            "them as they are now; \"Cancel\" goes back to the window.")
+                       : tr("What you changed in this window is not all stored yet. Free some space or fix the "
+                            "folder, then choose \"Try Again\"; \"Close Without Saving\" closes and leaves the files "
+                            "as they are now; \"Cancel\" goes back to the window.");
+        switch (
+            services_.askAfterFailedSave(failures.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + whatNow)) {
         case SaveFailureChoice::TryAgain:
             continue;
         case SaveFailureChoice::CloseWithoutSaving:

@@ -40,12 +40,20 @@ public:
     {
         return files.readFile(path, maxBytes);
     }
-    ostrane::WriteOutcome replaceFile(const QString &path, const QByteArray &bytes) override
+    using ostrane::Services::replaceFile;
+    ostrane::WriteOutcome replaceFile(const QString &path, const QByteArray &bytes,
+                                      const ostrane::ExpectedFile &expected) override
     {
-        return files.replaceFile(path, bytes);
+        return files.replaceFile(path, bytes, expected);
     }
-    ostrane::WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes) override
+    ostrane::InterruptedSaves recoverInterruptedSaves(const QString &path) override
     {
-        return files.copyFile(from, to, maxBytes);
+        return files.recoverInterruptedSaves(path);
+    }
+    using ostrane::Services::copyFile;
+    ostrane::WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes,
+                                   const ostrane::ExpectedFile &expected) override
+    {
+        return files.copyFile(from, to, maxBytes, expected);
     }
 };

@@ -2,8 +2,8 @@
 
 #include "runtime/services.h"
 #include "window/main_window.h"
-#include "window/sorted_list_box.h"
 #include "window/picture_box.h"
+#include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
 #include <QFrame>
