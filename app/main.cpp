@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +25,9 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
+    // Every file and folder Ostrane creates (the list file, the backup, the settings, the lock,
+    // a settings folder) is for its user alone, whatever umask it was started with.
+    ::umask(077);
     if (!hasDisplay()) {
         std::fputs("ostrane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                    "Start Ostrane from a desktop session.\n",
@@ -36,15 +40,15 @@ int main(int argc, char *argv[])
     ostrane::MainWindow window(services);
     if (window.startRefused())
         return EXIT_FAILURE;
-    // A request to end the program from outside (a logout, `kill`, Ctrl+C) or the end of the
-    // desktop session closes the window the way its close command does, so that everything is
-    // saved.
+    // A request to end the program from outside (`kill`, a closed terminal, Ctrl+C) closes the
+    // window the way its close command does, so that everything is saved.
     ostrane::TerminationSignals termination;
     QObject::connect(&termination, &ostrane::TerminationSignals::requested, &window, &QWidget::close);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &manager) {
-        if (!window.close())
-            manager.cancel();
-    });
+    // The desktop session's manager asks for a save before a logout or a checkpoint (which of the
+    // two requests comes depends on the kind of save it asks for): everything is stored before it
+    // hears back. When it then ends the program, the window closes.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &ostrane::MainWindow::saveForSession);
+    QObject::connect(&app, &QGuiApplication::saveStateRequest, &window, &ostrane::MainWindow::saveForSession);
     window.show();
     return app.exec();
 }

@@ -16,9 +16,9 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,9 +76,74 @@ QString tooLarge(qsizetype maxBytes)
 
 } // namespace
 
-QtServices::QtServices(QString programFolder) : programFolder_(std::move(programFolder)) {}
+namespace {
 
-QtServices::~QtServices() = default;
+// Whether a name held as bytes comes back the same through a QString: any name in UTF-8 does.
+bool representable(const QByteArray &native)
+{
+    return QFile::encodeName(QFile::decodeName(native)) == native;
+}
+
+// An absolute folder named by an environment variable, as bytes; empty when it is not set to one.
+QByteArray absoluteFolderFrom(const char *variable)
+{
+    const QByteArray value = qgetenv(variable);
+    return value.startsWith('/') ? value : QByteArray();
+}
+
+// Makes the folder and any missing folder above it, owner-only.
+bool makeFolders(const QByteArray &folder)
+{
+    qsizetype slash = 0;
+    do {
+        slash = folder.indexOf('/', slash + 1);
+        const QByteArray part = slash == -1 ? folder : folder.left(slash);
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    } while (slash != -1);
+    return true;
+}
+
+} // namespace
+
+QtServices::QtServices(QString programFolder) : programFolder_(std::move(programFolder))
+{
+    if (!programFolder_.isEmpty())
+        return;
+    // The folder that holds the program, as the file system names it, whatever its bytes.
+    char target[PATH_MAX + 1];
+    const ssize_t length = ::readlink("/proc/self/exe", target, PATH_MAX);
+    if (length <= 0)
+        return; // programFolder() stays empty: the window says so and ends
+    QByteArray program(target, length);
+    program.truncate(qMax(qsizetype(1), program.lastIndexOf('/')));
+    programFolder_ = pathFor(program);
+}
+
+QtServices::~QtServices()
+{
+    for (const int fd : std::as_const(openFolders_))
+        ::close(fd);
+}
+
+// A path that reaches the folder whatever bytes name it: the name itself when a QString holds it
+// (every UTF-8 name), otherwise the folder opened once and reached through /proc/self/fd. Empty
+// when it cannot be opened.
+QString QtServices::pathFor(const QByteArray &folder)
+{
+    if (representable(folder))
+        return QFile::decodeName(folder);
+    int fd = openFolders_.value(folder, -1);
+    if (fd < 0) {
+        fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && makeFolders(folder))
+            fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return QString();
+        openFolders_.insert(folder, fd);
+    }
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
 
 QString QtServices::injectedFault(const QString &path, WriteStep step, int index) const
 {
@@ -123,13 +188,24 @@ bool QtServices::openUrl(const QUrl &url)
 
 QString QtServices::settingsLocation(const SettingKey &key) const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-           key.application + QStringLiteral(".ini");
+    // $XDG_CONFIG_HOME, or ~/.config; nowhere when neither names a full path, rather than a
+    // folder the user never pointed at.
+    QByteArray folder = absoluteFolderFrom("XDG_CONFIG_HOME");
+    if (folder.isEmpty()) {
+        folder = absoluteFolderFrom("HOME");
+        if (folder.isEmpty())
+            return QString();
+        folder += "/.config";
+    }
+    const QString reached = const_cast<QtServices *>(this)->pathFor(folder);
+    return reached.isEmpty() ? QString() : reached + QLatin1Char('/') + key.application + QStringLiteral(".ini");
 }
 
 SettingRead QtServices::readSetting(const SettingKey &key, const QString &defaultValue)
 {
     const QString path = settingsLocation(key);
+    if (path.isEmpty())
+        return {{}, noSettingsFolder()};
     // Checked first, so that QSettings never opens a FIFO or a device, and a file it cannot read
     // is never taken for one that holds no value.
     const FileRead file = readFile(path, kMaxSettingsBytes);
@@ -148,6 +224,8 @@ SettingRead QtServices::readSetting(const SettingKey &key, const QString &defaul
 WriteOutcome QtServices::writeSetting(const SettingKey &key, const QString &value)
 {
     const QString path = settingsLocation(key);
+    if (path.isEmpty())
+        return WriteOutcome::failed(noSettingsFolder());
     // Every other line of the file is kept, so it must be read whole first.
     const FileRead current = readFile(path, kMaxSettingsBytes);
     if (!current.read() && current.status != FileRead::Status::Missing)
@@ -163,9 +241,14 @@ WriteOutcome QtServices::writeSetting(const SettingKey &key, const QString &valu
     return replaceFile(path, updated);
 }
 
+QString QtServices::noSettingsFolder()
+{
+    return tr("there is no folder for settings: neither XDG_CONFIG_HOME nor HOME names a full path");
+}
+
 QString QtServices::programFolder() const
 {
-    return programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_;
+    return programFolder_;
 }
 
 FolderLock QtServices::lockProgramFolder()

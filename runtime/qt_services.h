@@ -3,6 +3,7 @@
 #include "runtime/services.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -27,7 +28,8 @@ public:
     // one, to show that a failure at any step leaves the stored file exactly as it was.
     using FaultHook = std::function<QString(const QString &path, WriteStep step, int index)>;
 
-    // The program folder is the folder that holds the program file; tests may name another.
+    // The program folder is the folder that holds the program file; tests may name another. Empty
+    // when it cannot be told (the window then says so and ends).
     explicit QtServices(QString programFolder = QString());
     ~QtServices() override;
 
@@ -60,6 +62,8 @@ public:
 
 private:
     QString injectedFault(const QString &path, WriteStep step, int index) const;
+    QString pathFor(const QByteArray &folder);
+    static QString noSettingsFolder();
 
     QString programFolder_;
     FaultHook faultHook_;
@@ -67,6 +71,8 @@ private:
     // Files whose last replacement is in place but not proven on disk: written again even when
     // they hold the bytes already.
     QSet<QString> unproven_;
+    // Folders whose names a QString cannot hold, opened once: bytes -> file descriptor.
+    QHash<QByteArray, int> openFolders_;
 };
 
 } // namespace ostrane

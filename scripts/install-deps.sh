@@ -13,6 +13,9 @@ packages=(
     strace util-linux binutils
     at-spi2-core dbus-daemon dbus-x11 python3-pyatspi
     orca speech-dispatcher
+    x11-session-utils x11-xserver-utils
+    bindfs acl attr
+    desktop-file-utils locales
 )
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)
@@ -22,7 +25,9 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The tests also run under a German locale, which must really be there.
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || german_missing=1
+[ ${#missing[@]} -eq 0 ] && [ -z "${german_missing:-}" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
@@ -34,5 +39,12 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    "${sudo[@]}" sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen >/dev/null
+fi

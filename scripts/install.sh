@@ -16,13 +16,18 @@ cp "$built" "$install_dir/.ostrane.new"
 chmod 755 "$install_dir/.ostrane.new"
 mv -f "$install_dir/.ostrane.new" "$install_dir/ostrane"
 
-for size in 16 32; do
+# The padlock at every size a desktop asks for, from its 16 and 32 pixel drawings, enlarged pixel
+# for pixel so that it stays sharp.
+for size in 16 22 24 32 48 64 96 128 256; do
     icon_dir="$data_home/icons/hicolor/${size}x${size}/apps"
     mkdir -p "$icon_dir"
-    convert "$root/window/pictures/padlock-closed-$size.xpm" "$icon_dir/ostrane.png"
+    source_size=$((size < 32 ? 16 : 32))
+    convert "$root/window/pictures/padlock-closed-$source_size.xpm" -filter point -resize "${size}x${size}" \
+        "$icon_dir/ostrane.png"
 done
 
 mkdir -p "$data_home/applications"
-sed "s|@EXEC@|$install_dir/ostrane|" "$root/app/ostrane.desktop.in" >"$data_home/applications/ostrane.desktop"
+/usr/bin/python3 "$root/scripts/desktop_entry.py" "$root/app/ostrane.desktop.in" "$install_dir/ostrane" \
+    >"$data_home/applications/ostrane.desktop"
 
 echo "$install_dir/ostrane"

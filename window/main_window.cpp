@@ -22,6 +22,7 @@ MainWindow::MainWindow(Services &services, QWidget *parent)
     connectHandlers();
     // Leaving the event loop by any road other than closing the window still stores everything.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::unload);
+    qApp->installEventFilter(this);
     load();
 }
 

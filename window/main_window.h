@@ -5,9 +5,13 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QFrame;
 class QLabel;
 class QPushButton;
+class QSessionManager;
 
 namespace ostrane {
 
@@ -126,7 +130,12 @@ public:
     // Whether the list or the master password differ from what is stored.
     bool hasUnsavedWork() const;
 
+    // Stores everything for the desktop session's manager, which waits for the answer until this
+    // returns; the window stays open.
+    void saveForSession(QSessionManager &manager);
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -136,7 +145,16 @@ private:
     LoadedList::Outcome readListFileIntoList();
     void recoverInterruptedSaves();
     void refuseToStart(const QString &why);
-    bool saveAtUnload();
+    // How a save of everything ended.
+    enum class SaveEnd {
+        Saved,         // stored, or nothing to store
+        LeftAsTheyAre, // a save failed and the user chose to close without saving
+        BackToWindow,  // a save failed and the user chose to go back to the window
+        NotAsked,      // a save failed and nobody could be asked
+    };
+    // Asked when a save failed: the user's choice, or nothing when nobody may be asked now.
+    using FailureQuestion = std::function<std::optional<SaveFailureChoice>(const QString &text)>;
+    SaveEnd saveAll(const FailureQuestion &ask);
     void applyAppearance();
     static void guardAccessibility();
     void describeForScreenReaders();
@@ -151,6 +169,7 @@ private:
     ListFileStore listFile_;
     bool unloaded_ = false;
     bool unloading_ = false;
+    bool sessionEnding_ = false; // the session manager told the program to end
     bool startRefused_ = false;
     bool placed_ = false;
     // What the list file and the settings hold, as last read or written.

@@ -8,12 +8,20 @@
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
+#include <QApplication>
 #include <QScopeGuard>
+#include <QSessionManager>
 
 namespace ostrane {
 
 void MainWindow::load()
 {
+    // Without its folder Ostrane cannot tell where the list file is, and reads or writes nothing.
+    if (services_.programFolder().isEmpty()) {
+        refuseToStart(tr("Ostrane cannot tell which folder it was started from, so it does not know where its "
+                         "list file is. It closes without reading or writing anything."));
+        return;
+    }
     // Nothing is read while another copy has the list open: it would write over this copy's work.
     if (const FolderLock lock = services_.lockProgramFolder(); lock.state == FolderLock::State::HeldByAnother) {
         refuseToStart(tr("Ostrane is already open with the list in \"%1\" (%2).\n\n"
@@ -93,15 +101,49 @@ bool MainWindow::unload()
         return false;
     unloading_ = true;
     const auto done = qScopeGuard([this] { unloading_ = false; });
-    if (!saveAtUnload())
+    // Told to end by the session manager, which has heard of any failure already: nobody is asked
+    // again, and the window always closes.
+    const FailureQuestion ask =
+        sessionEnding_ ? FailureQuestion([](const QString &) { return std::optional<SaveFailureChoice>(); })
+                       : FailureQuestion(
+                             [this](const QString &text) { return std::optional(services_.askAfterFailedSave(text)); });
+    if (saveAll(ask) == SaveEnd::BackToWindow)
         return false;
     unloaded_ = true;
     return true;
 }
 
-// Stores the master password and writes the list file; false when a save failed and the user
-// chose to go back to the window.
-bool MainWindow::saveAtUnload()
+// The desktop session is saved (a logout, a checkpoint): everything is stored before the session
+// manager hears back, and the window stays open. A failed save is asked about only when the
+// manager lets Ostrane talk to the user; otherwise, or when the user chooses Cancel, the manager
+// is told that the save failed, and it decides.
+void MainWindow::saveForSession(QSessionManager &manager)
+{
+    if (unloaded_ || unloading_ || !hasUnsavedWork())
+        return;
+    unloading_ = true;
+    const auto done = qScopeGuard([this] { unloading_ = false; });
+    const SaveEnd end = saveAll([&manager, this](const QString &text) -> std::optional<SaveFailureChoice> {
+        if (!manager.allowsErrorInteraction())
+            return std::nullopt;
+        const SaveFailureChoice choice = services_.askAfterFailedSave(text);
+        manager.release();
+        return choice;
+    });
+    if (end == SaveEnd::BackToWindow || end == SaveEnd::NotAsked)
+        manager.cancel();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The session manager's order to end reaches the application as a Quit from outside.
+    if (watched == qApp && event->type() == QEvent::Quit && event->spontaneous())
+        sessionEnding_ = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+// Stores the master password and writes the list file, asking `ask` what to do when a save fails.
+MainWindow::SaveEnd MainWindow::saveAll(const FailureQuestion &ask)
 {
     bool passwordStored = false;
     bool listStored = false;
@@ -139,10 +181,10 @@ bool MainWindow::saveAtUnload()
             }
         }
         if (failures.isEmpty())
-            return true;
+            return SaveEnd::Saved;
         if (!hasUnsavedWork()) {
             services_.showMessage(Message::critical(tr("Error!"), failures.join(QStringLiteral("\n\n"))));
-            return true;
+            return SaveEnd::Saved;
         }
         const QString whatNow =
             allInPlace ? tr("What you changed in this window is in the files, but may not survive a power cut. "
@@ -151,14 +193,17 @@ bool MainWindow::saveAtUnload()
                        : tr("What you changed in this window is not all stored yet. Free some space or fix the "
                             "folder, then choose \"Try Again\"; \"Close Without Saving\" closes and leaves the files "
                             "as they are now; \"Cancel\" goes back to the window.");
-        switch (
-            services_.askAfterFailedSave(failures.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + whatNow)) {
+        const std::optional<SaveFailureChoice> choice =
+            ask(failures.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + whatNow);
+        if (!choice)
+            return SaveEnd::NotAsked;
+        switch (*choice) {
         case SaveFailureChoice::TryAgain:
             continue;
         case SaveFailureChoice::CloseWithoutSaving:
-            return true;
+            return SaveEnd::LeftAsTheyAre;
         case SaveFailureChoice::KeepOpen:
-            return false;
+            return SaveEnd::BackToWindow;
         }
     }
 }
