@@ -62,6 +62,8 @@ private slots:
     void listFileChangedElsewhere_data();
     void listFileChangedElsewhere();
     void createdFilesKeepNothingBehind();
+    void neverWritesAListFileItWouldRefuse();
+    void unprovenSaveIsToldAndTriedAgain();
 };
 
 void TestMainWindowStartup::controls_data()
@@ -568,6 +570,57 @@ void TestMainWindowStartup::createdFilesKeepNothingBehind()
         window.close();
     }
     QCOMPARE(services.files.keys(), QList<QString>{kListPath});
+}
+
+// A list file just within the bounds Ostrane reads, whose lines end in a lone CR: written back
+// with CR LF it would pass the bound on size, and the next start would refuse it. It is left as
+// it is, and the user is told.
+void TestMainWindowStartup::neverWritesAListFileItWouldRefuse()
+{
+    QByteArray file;
+    const qsizetype lines = kMaxListFileBytes / 64;
+    file.reserve(lines * 64);
+    for (qsizetype i = 0; i < lines; ++i)
+        file +=
+            storedLine(QStringLiteral("Entry %1 : user : ").arg(i, 8, 10, QLatin1Char('0')).leftJustified(63, 'p')) +
+            '\r';
+    QVERIFY(file.size() <= kMaxListFileBytes);
+    RecordingServices services;
+    services.files.insert(kListPath, file);
+    {
+        MainWindow window(services);
+        QCOMPARE(window.entryList->count(), lines);
+        window.close();
+    }
+    QCOMPARE(services.files.value(kListPath), file);
+    windowdriving::verifyOneError(services, {kListPath, "too large"});
+}
+
+// A save that puts the new list file in place but cannot prove it on disk says so, and "Try
+// Again" writes it again rather than finding the bytes there already.
+void TestMainWindowStartup::unprovenSaveIsToldAndTriedAgain()
+{
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf({"a : u : 1"}));
+    services.unprovenWrites.insert(kListPath, "its folder could not be synced to disk");
+    int asked = 0;
+    services.onSaveFailure = [&](const QString &text) {
+        ++asked;
+        if (asked == 1) {
+            for (const char *said : {"now holds the list", "its folder could not be synced", "may not survive"})
+                [&] { QVERIFY2(text.contains(QLatin1String(said)), qPrintable(text)); }();
+            services.unprovenWrites.clear();
+        }
+        return SaveFailureChoice::TryAgain;
+    };
+    MainWindow window(services);
+    windowdriving::showUnlocked(window);
+    windowdriving::addEntry(window, "b", "u", "2");
+    window.close();
+    QCOMPARE(asked, 1);
+    QVERIFY(window.isUnloaded());
+    QCOMPARE(services.writeLog.count(kListPath), 2);
+    QCOMPARE(services.files.value(kListPath), listFileOf({"a : u : 1", "b : u : 2"}));
 }
 
 QTEST_MAIN(TestMainWindowStartup)
