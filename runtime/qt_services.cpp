@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSettings>
 
@@ -27,8 +26,6 @@
 namespace ostrane {
 
 namespace {
-
-constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QMessageBox::Icon iconFor(Message::Style style)
 {

@@ -14,13 +14,13 @@ class QLockFile;
 namespace ostrane {
 
 // The services on a real desktop: QMessageBox, QClipboard, an INI settings file in the user's
-// configuration folder (read by QSettings), QLockFile, and files written through QSaveFile with
-// every step checked.
+// configuration folder (read by QSettings), QLockFile, and files replaced through
+// runtime/file_replacement.h with every step checked.
 class QtServices final : public Services {
     Q_DECLARE_TR_FUNCTIONS(QtServices)
 public:
-    // The steps of replacing a file; copying reads its source first. Commit flushes the new
-    // file to disk and renames it over the old one in one step.
+    // The steps of replacing a file; copying reads its source first. Open makes the new file,
+    // Write writes each piece of it, and Commit syncs it and swaps it in for the old one.
     enum class WriteStep { ReadSource, Open, Write, Commit };
 
     // Given the file being written, a step and how many of that kind came before it in the same
@@ -35,8 +35,6 @@ public:
 
     void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
 
-    // Files are written in pieces of this size.
-    static constexpr qsizetype kWriteChunk = 64 * 1024;
     // The settings file is never read past this size.
     static constexpr qsizetype kMaxSettingsBytes = 1024 * 1024;
     // The lock file in the program folder while a copy of the program runs there.

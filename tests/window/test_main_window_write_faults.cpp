@@ -2,6 +2,7 @@
 // turn, on real files: the file being written keeps its exact bytes, every other file is either
 // as it was or completely written, nothing half-written is left behind, and the user is told.
 
+#include "runtime/file_replacement.h"
 #include "support/file_backed_services.h"
 #include "support/stored_line.h"
 #include "support/window_driving.h"
@@ -70,7 +71,7 @@ void TestMainWindowWriteFaults::everyStepCanFail()
     const QStringList stored = manyEntries("a", 8000);
     const QByteArray oldList = listFileOf(stored);
     const QByteArray oldBackup = listFileOf(manyEntries("old", 7000));
-    QVERIFY(oldList.size() > 2 * QtServices::kWriteChunk);
+    QVERIFY(oldList.size() > 2 * qsizetype(kReplacePiece));
     QStringList withNew = stored;
     withNew.append("zzz : new : entry");
     const QByteArray newList = listFileOf(withNew);
