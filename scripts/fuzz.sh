@@ -11,10 +11,10 @@ build_dir="$root/build/fuzz"
 "$root/scripts/install-deps.sh" --fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOSTRANE_FUZZ=ON -DOSTRANE_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target fuzz_list_file_parse fuzz_list_file_round_trip
+cmake --build "$build_dir" --target fuzz_list_file_parse fuzz_list_file_round_trip fuzz_change_record
 
 status=0
-for target in fuzz_list_file_parse fuzz_list_file_round_trip; do
+for target in fuzz_list_file_parse fuzz_list_file_round_trip fuzz_change_record; do
     # The repository's seeds stay as they are; what the fuzzer finds goes to a corpus of its own.
     corpus="$build_dir/corpus/$target"
     mkdir -p "$corpus" "$build_dir/crashes"

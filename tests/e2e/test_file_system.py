@@ -49,6 +49,7 @@ class FileSystem(OstraneTestCase):
         self.move_program(folder)
         with open(os.path.join(folder, b"Ostrane.dat"), "wb") as f:
             f.write(list_file_of(ORIGINAL))
+        root_list = os.stat("/Ostrane.dat").st_mtime_ns if os.path.exists("/Ostrane.dat") else None
         self.process = self.spawn_in(folder)
         user = Driver(self.find_window("Ostrane")).unlock()
         user.add_entry("New", "u", "pw")
@@ -56,7 +57,8 @@ class FileSystem(OstraneTestCase):
         self.assertEqual(self.wait_for_exit(), 0)
         with open(os.path.join(folder, b"Ostrane.dat"), "rb") as f:
             self.assertEqual(f.read(), list_file_of(ORIGINAL + ["New : u : pw"]))
-        self.assertFalse(os.path.exists("/Ostrane.dat"))
+        # Nothing was written to the root folder.
+        self.assertEqual(os.stat("/Ostrane.dat").st_mtime_ns if os.path.exists("/Ostrane.dat") else None, root_list)
 
     def test_a_settings_folder_whose_name_is_not_utf8_keeps_its_master_password(self):
         config = os.path.join(os.fsencode(self.work), b"conf\xe9ig")
