@@ -415,7 +415,7 @@ ReplaceResult replaceFileContent(int dirfd, const std::string &name, std::span<c
     // 4. The old file's owner, attributes and mode, only now that the bytes are on disk; then the
     //    inode itself is synced.
     if (existed)
-        copyMetadata(oldFd.get(), old, fd.get(), r.notes);
+        copyMetadata(oldFd.get(), old, fd.get(), r.notKept);
     oldFd.reset();
     if (const int e = syncFd(fd.get(), false))
         return abandon("fsync", e, "the new file could not be written to disk");

@@ -54,7 +54,8 @@ struct ReplaceResult {
     FolderSync folderSync = FolderSync::NotTried;
     Method method = Method::None;
     std::optional<std::string> displacedKeptAs; // another version was found and kept under this name
-    std::vector<std::string> notes;             // metadata not kept, fallbacks taken, leftovers
+    std::vector<std::string> notKept;           // what of the old file's owner, mode, ACL and attributes was not kept
+    std::vector<std::string> notes;             // fallbacks taken, leftovers
     int error = 0;                              // errno of the step that failed, 0 if none
     std::string failedStep;                     // "create", "write", "fdatasync", "exchange", "fsync folder", ...
     std::string description;                    // what is on disk now, in words

@@ -391,8 +391,8 @@ WriteOutcome QtServices::replaceFile(const QString &path, const QByteArray &byte
     WriteOutcome outcome;
     if (done.displacedKeptAs)
         outcome.keptAs = target.beside(*done.displacedKeptAs);
-    for (const std::string &note : done.notes)
-        outcome.notes.append(QString::fromStdString(note));
+    for (const std::string &lost : done.notKept)
+        outcome.notes.append(QString::fromStdString(lost));
     if (done.durable()) {
         unproven_.remove(path);
         return outcome;

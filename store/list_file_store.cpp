@@ -148,6 +148,7 @@ WriteOutcome ListFileStore::replaceListFile(const QByteArray &bytes)
     }
     if (!written.keptAs.isEmpty())
         tellChangedVersionKept(written.keptAs);
+    tellNotKept(listPath(), written.notes);
     if (written.ok())
         return written;
     if (written.inPlace)
@@ -194,6 +195,7 @@ WriteOutcome ListFileStore::write(const QStringList &entries, IfChangedElsewhere
 WriteOutcome ListFileStore::backUp()
 {
     const WriteOutcome copied = services_.copyFile(listPath(), backupPath(), kMaxListFileBytes);
+    tellNotKept(backupPath(), copied.notes);
     if (copied.ok())
         return copied;
     if (copied.inPlace)
@@ -215,6 +217,7 @@ WriteOutcome ListFileStore::restore()
                            knownExists_ ? ExpectedFile::holding(known_) : ExpectedFile::absent());
     if (!written.keptAs.isEmpty())
         tellChangedVersionKept(written.keptAs);
+    tellNotKept(listPath(), written.notes);
     // What the list file holds now is read back by read(), which remembers it.
     if (written.ok() || written.inPlace)
         proven_ = written.ok();
@@ -223,6 +226,19 @@ WriteOutcome ListFileStore::restore()
     if (!written.ok())
         return failure(what, written.failure, leftAlone);
     return written;
+}
+
+Message ListFileStore::notKeptMessage(const QString &path, const QStringList &notKept)
+{
+    return Message::exclamation(tr("Warning!"),
+                                tr("\"%1\" was saved, but not everything the file had before could be kept:\n\n%2")
+                                    .arg(path, notKept.join(QLatin1Char('\n'))));
+}
+
+void ListFileStore::tellNotKept(const QString &path, const QStringList &notKept)
+{
+    if (!notKept.isEmpty())
+        services_.showMessage(notKeptMessage(path, notKept));
 }
 
 WriteOutcome ListFileStore::unprovenSave(const QString &what, const QString &why)

@@ -36,6 +36,10 @@ public:
 
     explicit ListFileStore(Services &services);
 
+    // Tells that a file was saved without some of what the old one had: its owner, mode, ACL or
+    // extended attributes, as `notKept` lists them.
+    static Message notKeptMessage(const QString &path, const QStringList &notKept);
+
     QString listPath() const;
     QString backupPath() const;
 
@@ -67,6 +71,7 @@ private:
     bool keepOriginal(QString *why);
     WriteOutcome replaceListFile(const QByteArray &bytes);
     void tellChangedVersionKept(const QString &keptAs);
+    void tellNotKept(const QString &path, const QStringList &notKept);
     WriteOutcome saveFailure(const QString &why) const;
     static WriteOutcome failure(const QString &what, const QString &why, const QString &leftAlone);
     static WriteOutcome unprovenSave(const QString &what, const QString &why);

@@ -154,6 +154,10 @@ MainWindow::SaveEnd MainWindow::saveAll(const FailureQuestion &ask)
             const QString password = masterPasswordBox->text();
             const WriteOutcome stored = services_.writeSetting(kMasterPasswordSetting, password);
             passwordStored = stored.ok();
+            if (!stored.notes.isEmpty()) {
+                services_.showMessage(
+                    ListFileStore::notKeptMessage(services_.settingsLocation(kMasterPasswordSetting), stored.notes));
+            }
             if (passwordStored) {
                 savedPassword_ = password;
             } else if (stored.inPlace) {

@@ -6,6 +6,7 @@ left. Tests that need root or a tool skip, saying so, without it."""
 
 import json
 import os
+import pwd
 import shutil
 import stat
 import subprocess
@@ -166,6 +167,21 @@ class FileSystem(OstraneTestCase):
         self.assertEqual(
             subprocess.run(["getfacl", "--omit-header", self.list_path], capture_output=True, text=True).stdout, acl
         )
+
+    def test_a_save_that_cannot_keep_the_owner_says_so(self):
+        self.need_root("give the list file to root and start the program as another user")
+        self.write_list_file(list_file_of(ORIGINAL), mode=0o666)  # root's file, which anyone may write
+        os.chmod(self.work, 0o755)
+        for folder in (self.folder, self.config):
+            shutil.chown(folder, "nobody", "nogroup")
+        self.launch(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"], {"HOME": self.work})
+        user = Driver(self.find_window("Ostrane")).unlock()
+        user.add_entry("New", "u", "pw")
+        self.exit(user)
+        self.answer_message("Warning!")  # the list file now belongs to the user who saved it
+        self.assertEqual(self.wait_for_exit(), 0)
+        self.assertEqual(self.read_list_file(), list_file_of(ORIGINAL + ["New : u : pw"]))
+        self.assertEqual(os.stat(self.list_path).st_uid, pwd.getpwnam("nobody").pw_uid)
 
     def test_versions_another_program_puts_in_place_during_the_save_are_kept(self):
         entries = many_entries(32765)  # room for one more
