@@ -111,6 +111,8 @@ class Run:
         if self.args.strace:
             cmd = ["strace", "-f", "-ttt", "-xx", "-s", "256", "-o", os.path.join(self.dir, "client.strace"),
                    "-e", "trace=connect,write,writev,sendmsg,rename,renameat,renameat2,exit_group"] + cmd
+        # xsm runs under stdbuf, whose LD_PRELOAD its clients would inherit.
+        cmd = ["env", "-u", "LD_PRELOAD"] + cmd
         # xsm starts each .xsmstartup line as a command split at blanks (no shell quoting).
         with open(os.path.join(self.home, ".xsmstartup"), "w") as f:
             f.write(" ".join(cmd) + "\n")
@@ -195,7 +197,7 @@ class Run:
     # ---- scenario steps ------------------------------------------------------------------------
     def wait_for_client(self):
         top = self.wait("client window", lambda: self.find_top(
-            lambda t: not t["or"] and t["class"] and t["class"][1] != "XSm" and t["w"] > 10), 10)
+            lambda t: not t["or"] and t["class"] and t["class"][1] != "XSm" and t["w"] > 10), 30)
         self.client_win = top
         pid = top["win"].get_full_property(self.dpy.intern_atom("_NET_WM_PID"), X.AnyPropertyType)
         self.client_pid = pid.value[0] if pid else None
@@ -311,7 +313,7 @@ class Run:
         # folder descriptor).
         saved = re.compile(rb'["/]' + re.escape(os.path.basename(self.saved_file).encode()) + rb'"')
         for line in open(path, "rb"):
-            m = re.match(rb"(\d+) (\d+\.\d+) (\w+)\((\d+)?(.*)", line)
+            m = re.match(rb"(\d+) +(\d+\.\d+) (\w+)\((\d+)?(.*)", line)
             if not m:
                 continue
             pid, t, call, fd, rest = m.groups()

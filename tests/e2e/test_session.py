@@ -14,6 +14,8 @@ from ostrane_x11 import BINARY, centre, fill_disk, list_file_of
 from session_manager import Run
 
 ORIGINAL = ["Bank : me : 1", "Mail : you : 2"]
+# The program runs under strace, where a sanitizer build's leak check cannot run.
+UNDER_STRACE = [f"ASAN_OPTIONS={os.environ['ASAN_OPTIONS']}:detect_leaks=0"] if os.environ.get("ASAN_OPTIONS") else []
 
 
 def add_an_entry(run):
@@ -51,7 +53,7 @@ class SessionEnd(unittest.TestCase):
     def put_program_on_a_full_disk(self):
         if os.geteuid() != 0:
             self.skipTest("needs root to mount a small tmpfs as a full disk")
-        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", self.folder], check=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", self.folder], check=True)
         self.mounted = True
 
     def end_session(self, **choices):
@@ -63,7 +65,7 @@ class SessionEnd(unittest.TestCase):
         args = types.SimpleNamespace(
             program=[os.path.join(self.folder, "ostrane")],
             strace=True,
-            env=[f"XDG_CONFIG_HOME={os.path.join(self.work, 'config')}"],
+            env=[f"XDG_CONFIG_HOME={os.path.join(self.work, 'config')}"] + UNDER_STRACE,
             saved_file=os.path.join(self.folder, "Ostrane.dat"),
             prepare=add_an_entry,
             save_type="Both",
