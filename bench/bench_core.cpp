@@ -43,9 +43,10 @@ BENCHMARK(BM_Floor_ReadAndXor)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicro
 void BM_DecodeListFile(benchmark::State &state)
 {
     const std::string file = benchfixture::listFile(int(state.range(0)));
+    const QByteArray bytes(file.data(), qsizetype(file.size()));
     for (auto _ : state) {
-        auto contents = ostrane::decodeListFile(QByteArrayView(file.data(), qsizetype(file.size())));
-        benchmark::DoNotOptimize(contents.entries.data());
+        auto contents = ostrane::decodeListFile(bytes);
+        benchmark::DoNotOptimize(contents.entries.size());
     }
     state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
 }

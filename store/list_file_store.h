@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/services.h"
+#include "store/entry_lines.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,7 +19,7 @@ struct LoadedList {
         Refused, // not a list file Ostrane may read or replace (a FIFO, a device, far too large);
                  // nothing was read and the user has been told
     };
-    QStringList entries; // in file order
+    EntryLines entries; // in file order
     Outcome outcome = Outcome::Whole;
 };
 
@@ -46,7 +47,7 @@ public:
     // Replaces the list file with these entry lines and the closing empty line; a list file that
     // holds exactly those bytes already is left as it is. On failure the stored file is left as
     // it was and the result says so in a message for the user.
-    WriteOutcome write(const QStringList &entries, IfChangedElsewhere ifChanged = IfChangedElsewhere::KeepBoth);
+    WriteOutcome write(const EntryLines &entries, IfChangedElsewhere ifChanged = IfChangedElsewhere::KeepBoth);
 
     // Copies the list file to the backup file. On failure the list file and the previous backup
     // are left as they were and the result says so in a message for the user.
