@@ -146,6 +146,21 @@ QStringList SortedListBox::items() const
     return model_->lines().texts();
 }
 
+void SortedListBox::setCovered(bool covered)
+{
+    covered_ = covered;
+    if (!covered_ && layoutWaiting_)
+        doItemsLayout();
+}
+
+// Laying out walks every row; under a cover nobody sees them, so it waits for setCovered(false).
+void SortedListBox::doItemsLayout()
+{
+    layoutWaiting_ = covered_;
+    if (!covered_)
+        QListView::doItemsLayout();
+}
+
 void SortedListBox::updateGeometries()
 {
     QListView::updateGeometries();

@@ -41,6 +41,11 @@ public:
     // Whether a sorts before b.
     static bool sortsBefore(const QString &a, const QString &b);
 
+    // While something else covers the list, its rows are not laid out: that waits until it is
+    // uncovered.
+    void setCovered(bool covered);
+    void doItemsLayout() override;
+
 signals:
     // The user chose an item with the mouse or the keyboard: once per press on an item (also on
     // the item already chosen), and whenever the keys or a drag choose another.
@@ -66,6 +71,8 @@ private:
     EntryListModel *model_;
     bool mousePressing_ = false;
     bool takingFocus_ = false;
+    bool covered_ = false;
+    bool layoutWaiting_ = false;
 };
 
 } // namespace ostrane
