@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace ostrane {
@@ -31,7 +32,18 @@ char16_t storedCharacter(std::string_view line, std::size_t i)
 bool storedSortsBefore(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
+    std::size_t i = 0;
+    // Neighbouring lines of a list share long prefixes: passed over eight bytes at a time.
+    for (std::uint64_t left = 0, right = 0; i + 8 <= common; i += 8) {
+        std::memcpy(&left, a.data() + i, 8);
+        std::memcpy(&right, b.data() + i, 8);
+        if (left != right) {
+            if constexpr (std::endian::native == std::endian::little)
+                i += std::size_t(std::countr_zero(left ^ right) / 8);
+            break;
+        }
+    }
+    for (; i < common; ++i) {
         if (a[i] == b[i])
             continue;
         const char16_t l = storedCharacter(a, i);
@@ -70,7 +82,7 @@ bool entryLineSortsBefore(QStringView a, QStringView b)
     return a.size() < b.size();
 }
 
-std::string_view EntryLines::bytesOf(Line line) const
+inline std::string_view EntryLines::bytesOf(Line line) const
 {
     return {storage_.constData() + line.offset, line.length};
 }

@@ -4,14 +4,24 @@
 #include "core/entry_cipher.h"
 #include "store/text_view.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace ostrane {
 
 qsizetype listFileLineCount(QByteArrayView bytes)
 {
-    const qsizetype ends = std::count(bytes.begin(), bytes.end(), '\r');
-    return ends + (bytes.isEmpty() || bytes.endsWith('\r') || bytes.endsWith("\r\n") ? 0 : 1);
+    if (bytes.isEmpty())
+        return 0;
+    // memchr runs through the bytes many at a time, where a count compares them one by one.
+    qsizetype ends = 0;
+    const char *end = bytes.data() + bytes.size();
+    for (const char *at = bytes.data(); at != end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '\r', std::size_t(end - at)));
+        if (!at)
+            break;
+        ++ends;
+    }
+    return ends + (bytes.endsWith('\r') || bytes.endsWith("\r\n") ? 0 : 1);
 }
 
 DecodedList decodeListFile(const QByteArray &bytes)
