@@ -64,6 +64,20 @@ void BM_EncodeListFile(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
 
+// What a save after an edit writes: the list file laid out again from the lines as read, one
+// removed, without encoding any of them.
+void BM_ListFileBytesAfterAnEdit(benchmark::State &state)
+{
+    const std::string file = benchfixture::listFile(int(state.range(0)));
+    ostrane::EntryLines lines = ostrane::decodeListFile(QByteArray(file.data(), qsizetype(file.size()))).entries;
+    lines.removeAt(lines.size() / 2);
+    for (auto _ : state) {
+        auto bytes = lines.listFileBytes();
+        benchmark::DoNotOptimize(bytes->data());
+    }
+}
+BENCHMARK(BM_ListFileBytesAfterAnEdit)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
+
 void BM_CipheredCodes(benchmark::State &state)
 {
     const std::string line(std::size_t(state.range(0)), 'x');

@@ -120,13 +120,14 @@ bool EntryLines::sortsBefore(Line a, Line b) const
 EntryLines::Line EntryLines::lineFor(const QString &entryLine)
 {
     const qsizetype end = storage_.size();
-    std::string encoded;
-    if (!appendEncodedEntryLine(viewOf(entryLine), encoded)) {
-        unstorable_.append(entryLine);
-        return {std::uint32_t(unstorable_.size() - 1), 0, false};
+    if (std::size_t(entryLine.size()) <= kMaxEntryLength) {
+        storage_.resize(end + entryLine.size());
+        if (encodeEntryLineInto(viewOf(entryLine), storage_.data() + end))
+            return {std::uint32_t(end), std::uint16_t(entryLine.size()), true};
+        storage_.truncate(end);
     }
-    storage_.append(encoded.data(), qsizetype(encoded.size()));
-    return {std::uint32_t(end), std::uint16_t(encoded.size()), true};
+    unstorable_.append(entryLine);
+    return {std::uint32_t(unstorable_.size() - 1), 0, false};
 }
 
 void EntryLines::append(const QString &entryLine)
