@@ -6,7 +6,6 @@
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
-#include <QEvent>
 #include <QFrame>
 
 namespace ostrane {
@@ -25,14 +24,6 @@ void MainWindow::unlock()
     // The button that had the focus is gone with the login screen; the list comes next in the
     // tab order.
     entryList->setFocus(Qt::OtherFocusReason);
-}
-
-// The list's rows are laid out once the login screen no longer covers them, however it goes.
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == loginScreen && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-        entryList->setCovered(event->type() == QEvent::ShowToParent);
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace ostrane

@@ -146,6 +146,20 @@ QStringList SortedListBox::items() const
     return model_->lines().texts();
 }
 
+void SortedListBox::setCover(QWidget *cover)
+{
+    cover_ = cover;
+    cover_->installEventFilter(this);
+    setCovered(!cover_->isHidden());
+}
+
+bool SortedListBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cover_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        setCovered(event->type() == QEvent::ShowToParent);
+    return QListView::eventFilter(watched, event);
+}
+
 void SortedListBox::setCovered(bool covered)
 {
     covered_ = covered;
@@ -153,7 +167,7 @@ void SortedListBox::setCovered(bool covered)
         doItemsLayout();
 }
 
-// Laying out walks every row; under a cover nobody sees them, so it waits for setCovered(false).
+// Laying out walks every row; under the cover nobody sees them, so it waits for the cover to hide.
 void SortedListBox::doItemsLayout()
 {
     layoutWaiting_ = covered_;

@@ -41,9 +41,9 @@ public:
     // Whether a sorts before b.
     static bool sortsBefore(const QString &a, const QString &b);
 
-    // While something else covers the list, its rows are not laid out: that waits until it is
-    // uncovered.
-    void setCovered(bool covered);
+    // A widget that covers the list while it is shown. Meanwhile the list's rows are not laid
+    // out: that waits until the cover hides, however it goes.
+    void setCover(QWidget *cover);
     void doItemsLayout() override;
 
 signals:
@@ -52,6 +52,7 @@ signals:
     void entryChosen();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void updateGeometries() override;
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -67,10 +68,12 @@ protected:
 
 private:
     void onSelectionChanged();
+    void setCovered(bool covered);
 
     EntryListModel *model_;
     bool mousePressing_ = false;
     bool takingFocus_ = false;
+    QWidget *cover_ = nullptr;
     bool covered_ = false;
     bool layoutWaiting_ = false;
 };
