@@ -43,9 +43,10 @@ BENCHMARK(BM_Floor_ReadAndXor)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicro
 void BM_DecodeListFile(benchmark::State &state)
 {
     const std::string file = benchfixture::listFile(int(state.range(0)));
+    const QByteArray bytes(file.data(), qsizetype(file.size()));
     for (auto _ : state) {
-        auto contents = ostrane::decodeListFile(QByteArrayView(file.data(), qsizetype(file.size())));
-        benchmark::DoNotOptimize(contents.entries.data());
+        auto contents = ostrane::decodeListFile(bytes);
+        benchmark::DoNotOptimize(contents.entries.size());
     }
     state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
 }
@@ -62,6 +63,20 @@ void BM_EncodeListFile(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EncodeListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
+
+// What a save after an edit writes: the list file laid out again from the lines as read, one
+// removed, without encoding any of them.
+void BM_ListFileBytesAfterAnEdit(benchmark::State &state)
+{
+    const std::string file = benchfixture::listFile(int(state.range(0)));
+    ostrane::EntryLines lines = ostrane::decodeListFile(QByteArray(file.data(), qsizetype(file.size()))).entries;
+    lines.removeAt(lines.size() / 2);
+    for (auto _ : state) {
+        auto bytes = lines.listFileBytes();
+        benchmark::DoNotOptimize(bytes->data());
+    }
+}
+BENCHMARK(BM_ListFileBytesAfterAnEdit)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
 
 void BM_CipheredCodes(benchmark::State &state)
 {

@@ -28,21 +28,13 @@ char32_t characterAt(std::u16string_view text, std::size_t i)
     return c;
 }
 
-// Appends the encoded line to `out` when it can; otherwise says why not and leaves `out` as it
-// was. One pass serves both questions so they can never disagree.
-std::optional<Unstorable> encodeOrExplain(std::u16string_view entryLine, std::string *out)
+// Writes the encoded line to `out`, when given, as far as it can; says why it cannot. One pass
+// serves both questions so they can never disagree.
+std::optional<Unstorable> encodeOrExplain(std::u16string_view entryLine, char *out)
 {
     const std::size_t length = entryLine.size();
     if (length > kMaxEntryLength)
         return Unstorable{Unstorable::Kind::TooLong, length};
-    const std::size_t start = out ? out->size() : 0;
-    if (out)
-        out->resize(start + length);
-    const auto fail = [&](Unstorable why) {
-        if (out)
-            out->resize(start);
-        return why;
-    };
     for (std::size_t i = 0; i < length; ++i) {
         const char16_t c = entryLine[i];
         // ASCII and the upper half of Latin-1 are their own bytes in the code page: no lookup.
@@ -52,12 +44,12 @@ std::optional<Unstorable> encodeOrExplain(std::u16string_view entryLine, std::st
         else
             code = codepage::fromUnicode(c);
         if (!code)
-            return fail({Unstorable::Kind::OutsideCodePage, length, i + 1, characterAt(entryLine, i)});
+            return Unstorable{Unstorable::Kind::OutsideCodePage, length, i + 1, characterAt(entryLine, i)};
         const unsigned char stored = cipheredCode(*code, i);
         if (stored == kLineEnd)
-            return fail({Unstorable::Kind::LineEnd, length, i + 1, entryLine[i]});
+            return Unstorable{Unstorable::Kind::LineEnd, length, i + 1, entryLine[i]};
         if (out)
-            (*out)[start + i] = static_cast<char>(stored);
+            out[i] = static_cast<char>(stored);
     }
     return std::nullopt;
 }
@@ -79,7 +71,20 @@ std::optional<std::string> encodeEntryLine(std::u16string_view entryLine)
 
 bool appendEncodedEntryLine(std::u16string_view entryLine, std::string &out)
 {
-    return !encodeOrExplain(entryLine, &out);
+    const std::size_t start = out.size();
+    if (entryLine.size() > kMaxEntryLength)
+        return false;
+    out.resize(start + entryLine.size());
+    if (!encodeEntryLineInto(entryLine, out.data() + start)) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+bool encodeEntryLineInto(std::u16string_view entryLine, char *out)
+{
+    return !encodeOrExplain(entryLine, out);
 }
 
 void decodeFileLineInto(std::string_view line, char16_t *out)

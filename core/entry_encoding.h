@@ -31,6 +31,10 @@ std::optional<std::string> encodeEntryLine(std::u16string_view entryLine);
 // Appends those bytes to `out` and returns true, or leaves `out` as it was and returns false.
 bool appendEncodedEntryLine(std::u16string_view entryLine, std::string &out);
 
+// Writes those bytes to `out`, which has room for one byte per character, and returns true; or
+// returns false, with `out` partly written, when whyUnstorable has a reason.
+bool encodeEntryLineInto(std::u16string_view entryLine, char *out);
+
 // The entry line a list file line stands for, or nothing when the line is longer than the cipher
 // can undo.
 std::optional<std::u16string> decodeFileLine(std::string_view line);

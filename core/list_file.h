@@ -4,11 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 // The list file as bytes: one encoded entry line per line, each ended by CR LF, then one empty
 // line. Its name and place are the caller's business.
@@ -57,9 +53,5 @@ void forEachListFileLine(std::string_view bytes, OnEntry &&entry, OnUnread &&unr
             entry(line);
     }
 }
-
-// The bytes of a list file holding these entry lines in this order, or nothing when one of them
-// cannot be stored (whyUnstorable says why).
-std::optional<std::string> serialiseListFile(std::span<const std::u16string_view> entries);
 
 } // namespace ostrane

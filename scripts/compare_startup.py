@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Times Ostrane against a bare Qt window of the same size, side by side in one run.
 
-For each program: start to mapped window, close request to exit, and peak memory (maximum
-resident set size). Ostrane closes a list file that holds its list already without writing it;
+For each program: start to mapped window, close request to exit, peak memory once started (the
+most resident memory before the close request) and peak memory over the whole run, close included
+(maximum resident set size). Ostrane closes a list file that holds its list already without writing it;
 the "rewritten" trial starts from a file that differs, so its close includes the whole save. Runs alternate between the programs so that the machine's noise falls on all
 of them alike; the figures printed are medians, and ratios against the bare window.
 
@@ -38,7 +39,7 @@ class Trial:
         self.name = name
         self.program = program
         self.list_bytes = list_bytes
-        self.start, self.close, self.memory = [], [], []
+        self.start, self.close, self.started_memory, self.memory = [], [], [], []
 
     def run(self, xdisplay):
         work = tempfile.mkdtemp(prefix="ostrane-bench-")
@@ -60,6 +61,7 @@ class Trial:
             window = wait_for_map(xdisplay, process.pid)
             mapped = time.monotonic()
             time.sleep(0.3)  # let it finish its first paint before asking it to close
+            started_memory = peak_resident_mb(process.pid)
             closing = time.monotonic()
             request_close(xdisplay, window)
             _, status, usage = os.wait4(process.pid, 0)
@@ -68,9 +70,19 @@ class Trial:
                 raise RuntimeError(f"{self.name} exited with status {status}")
             self.start.append((mapped - began) * 1000)
             self.close.append((ended - closing) * 1000)
+            self.started_memory.append(started_memory)
             self.memory.append(usage.ru_maxrss / 1024)
         finally:
             shutil.rmtree(work, ignore_errors=True)
+
+
+def peak_resident_mb(pid):
+    """The most resident memory the process has had so far (VmHWM), in MB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    raise RuntimeError("no VmHWM for the process")
 
 
 def wait_for_map(xdisplay, pid, timeout=20.0):
@@ -113,7 +125,7 @@ def main():
     xdisplay = display.Display()
     for trial in trials:  # warm the caches once, unmeasured
         trial.run(xdisplay)
-        trial.start.clear(), trial.close.clear(), trial.memory.clear()
+        trial.start.clear(), trial.close.clear(), trial.started_memory.clear(), trial.memory.clear()
     for _ in range(runs):
         for trial in trials:
             trial.run(xdisplay)
@@ -121,12 +133,13 @@ def main():
     base = trials[0]
     med = statistics.median
     print(f"{runs} alternating runs each; medians, and ratios to the bare window")
-    print(f"{'program':<36}{'start to map':>16}{'close to exit':>17}{'peak memory':>16}")
+    print(f"{'program':<36}{'start to map':>16}{'close to exit':>17}{'peak once started':>19}{'peak, whole run':>17}")
     for t in trials:
         print(
             f"{t.name:<36}"
             f"{med(t.start):>9.1f} ms {med(t.start) / med(base.start):>4.2f}x"
             f"{med(t.close):>9.1f} ms {med(t.close) / med(base.close):>5.2f}x"
+            f"{med(t.started_memory):>11.1f} MB {med(t.started_memory) / med(base.started_memory):>4.2f}x"
             f"{med(t.memory):>8.1f} MB {med(t.memory) / med(base.memory):>4.2f}x"
         )
 

@@ -2,43 +2,45 @@
 
 #include "core/code_page.h"
 #include "core/entry_cipher.h"
-#include "core/entry_encoding.h"
 #include "store/text_view.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace ostrane {
 
 qsizetype listFileLineCount(QByteArrayView bytes)
 {
-    const qsizetype ends = std::count(bytes.begin(), bytes.end(), '\r');
-    return ends + (bytes.isEmpty() || bytes.endsWith('\r') || bytes.endsWith("\r\n") ? 0 : 1);
+    if (bytes.isEmpty())
+        return 0;
+    // memchr runs through the bytes many at a time, where a count compares them one by one.
+    qsizetype ends = 0;
+    const char *end = bytes.data() + bytes.size();
+    for (const char *at = bytes.data(); at != end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '\r', std::size_t(end - at)));
+        if (!at)
+            break;
+        ++ends;
+    }
+    return ends + (bytes.endsWith('\r') || bytes.endsWith("\r\n") ? 0 : 1);
 }
 
-DecodedList decodeListFile(QByteArrayView bytes)
+DecodedList decodeListFile(const QByteArray &bytes)
 {
     DecodedList decoded;
+    ListFileLines lines(bytes);
     forEachListFileLine(
-        std::string_view(bytes.data(), std::size_t(bytes.size())),
-        [&](std::string_view line) {
-            QString entry(qsizetype(line.size()), Qt::Uninitialized);
-            decodeFileLineInto(line, reinterpret_cast<char16_t *>(entry.data()));
-            decoded.entries.append(std::move(entry));
-        },
+        std::string_view(bytes.constData(), std::size_t(bytes.size())), [&](std::string_view line) { lines.add(line); },
         [&](UnreadLine line) { decoded.unread.push_back(line); });
+    decoded.entries = lines.take();
     return decoded;
 }
 
 std::optional<QByteArray> encodeListFile(const QStringList &entries)
 {
-    std::vector<std::u16string_view> lines;
-    lines.reserve(std::size_t(entries.size()));
+    EntryLines lines;
     for (const QString &entry : entries)
-        lines.push_back(viewOf(entry));
-    auto bytes = serialiseListFile(lines);
-    if (!bytes)
-        return std::nullopt;
-    return QByteArray(bytes->data(), qsizetype(bytes->size()));
+        lines.append(entry);
+    return lines.listFileBytes();
 }
 
 QString cipheredText(const QString &text)

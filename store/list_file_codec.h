@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/list_file.h"
+#include "store/entry_lines.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -9,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-// The list file's bytes to the texts the list keeps, and back. This is the one reader and writer
+// The list file's bytes to the entry lines the list keeps, and back. This is the one reader and writer
 // the program runs; the fuzzers and the benchmarks exercise these same functions.
 namespace ostrane {
 
@@ -23,18 +24,18 @@ inline constexpr qsizetype kMaxListFileBytes = 16 * 1024 * 1024;
 inline constexpr qsizetype kMaxListFileLines = 8 * 32768;
 
 struct DecodedList {
-    QStringList entries;            // in file order
+    EntryLines entries;             // in file order, sharing the file's bytes
     std::vector<UnreadLine> unread; // lines too long to decode, in file order
 };
 
 // How many lines a reader would walk in these bytes (a last line without a line end counts).
 qsizetype listFileLineCount(QByteArrayView bytes);
 
-// Every entry of a list file, decoded straight into the texts the list keeps.
-DecodedList decodeListFile(QByteArrayView bytes);
+// Every entry of a list file, kept where it stands in the file's bytes until its text is asked for.
+DecodedList decodeListFile(const QByteArray &bytes);
 
 // The list file holding these entry lines, or nothing when one of them cannot be stored
-// (whyUnstorable says why).
+// (whyUnstorable says why). The same as EntryLines::listFileBytes of a list of these lines.
 std::optional<QByteArray> encodeListFile(const QStringList &entries);
 
 // The entry cipher over a text of the list file's code page: the text as the list file holds it,

@@ -156,14 +156,14 @@ WriteOutcome ListFileStore::replaceListFile(const QByteArray &bytes)
     return saveFailure(written.failure);
 }
 
-WriteOutcome ListFileStore::write(const QStringList &entries, IfChangedElsewhere ifChanged)
+WriteOutcome ListFileStore::write(const EntryLines &entries, IfChangedElsewhere ifChanged)
 {
-    const auto bytes = encodeListFile(entries);
+    const auto bytes = entries.listFileBytes();
     if (!bytes) {
         // The list only ever holds storable entries; this guards the file should one slip in.
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (whyUnstorable(viewOf(entries[i])))
-                return saveFailure(tr("entry %1 (\"%2\") cannot be stored in it").arg(i + 1).arg(entries[i]));
+            if (whyUnstorable(viewOf(entries.at(i))))
+                return saveFailure(tr("entry %1 (\"%2\") cannot be stored in it").arg(i + 1).arg(entries.at(i)));
         }
         return saveFailure(tr("an entry cannot be stored in it"));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/services.h"
+#include "store/entry_lines.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,7 +19,7 @@ struct LoadedList {
         Refused, // not a list file Ostrane may read or replace (a FIFO, a device, far too large);
                  // nothing was read and the user has been told
     };
-    QStringList entries; // in file order
+    EntryLines entries; // in file order
     Outcome outcome = Outcome::Whole;
 };
 
@@ -52,7 +53,7 @@ public:
     // is one another program changed or removed. A version found in its place that Ostrane did not
     // write is kept beside it, and the user told. On failure the result says, in a message for the
     // user, what the list file holds now.
-    WriteOutcome write(const QStringList &entries, IfChangedElsewhere ifChanged = IfChangedElsewhere::KeepBoth);
+    WriteOutcome write(const EntryLines &entries, IfChangedElsewhere ifChanged = IfChangedElsewhere::KeepBoth);
 
     // Copies the list file to the backup file. On failure the list file and the previous backup
     // are left as they were and the result says so in a message for the user.

@@ -19,6 +19,7 @@ MainWindow::MainWindow(Services &services, QWidget *parent)
 {
     guardAccessibility();
     createControls();
+    entryList->setCover(loginScreen);
     connectHandlers();
     // Leaving the event loop by any road other than closing the window still stores everything.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::unload);

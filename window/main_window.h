@@ -172,8 +172,9 @@ private:
     bool sessionEnding_ = false; // the session manager told the program to end
     bool startRefused_ = false;
     bool placed_ = false;
-    // What the list file and the settings hold, as last read or written.
-    QStringList savedEntries_;
+    // What the list file and the settings hold, as last read or written. The list's entry lines
+    // share their storage with this copy until the list changes.
+    EntryLines savedEntries_;
     QString savedPassword_;
 };
 

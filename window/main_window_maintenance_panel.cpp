@@ -15,7 +15,7 @@ void MainWindow::toggleMaintenancePanel()
 
 void MainWindow::backUpList()
 {
-    const QStringList entries = entryList->items();
+    const EntryLines entries = entryList->entries();
     WriteOutcome done = listFile_.write(entries);
     if (done.ok()) {
         savedEntries_ = entries;

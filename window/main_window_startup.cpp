@@ -80,15 +80,15 @@ void MainWindow::refuseToStart(const QString &why)
 // been told to the user.
 LoadedList::Outcome MainWindow::readListFileIntoList()
 {
-    const LoadedList loaded = listFile_.read();
-    entryList->insertAllSorted(loaded.entries);
-    savedEntries_ = entryList->items();
+    LoadedList loaded = listFile_.read();
+    entryList->insertAllSorted(std::move(loaded.entries));
+    savedEntries_ = entryList->entries();
     return loaded.outcome;
 }
 
 bool MainWindow::hasUnsavedWork() const
 {
-    return masterPasswordBox->text() != savedPassword_ || entryList->items() != savedEntries_;
+    return masterPasswordBox->text() != savedPassword_ || entryList->entries() != savedEntries_;
 }
 
 bool MainWindow::unload()
@@ -171,7 +171,7 @@ MainWindow::SaveEnd MainWindow::saveAll(const FailureQuestion &ask)
             }
         }
         if (!listStored) {
-            const QStringList entries = entryList->items();
+            const EntryLines entries = entryList->entries();
             // A list file another program changed is left to it when this window changed nothing.
             const WriteOutcome written =
                 listFile_.write(entries, entries == savedEntries_ ? ListFileStore::IfChangedElsewhere::LeaveTheirs

@@ -7,74 +7,67 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include <algorithm>
-
 namespace ostrane {
 
+// The list's rows over its entry lines: a row's text is decoded when the view asks for it.
 class EntryListModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(items_.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
+
+    // The view asks for an index of every row when it lays them out; this answers without the
+    // three virtual calls of the default.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid() || column != 0 || row < 0 || row >= lines_.size())
+            return {};
+        return createIndex(row, column);
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= items_.size())
+        if (!index.isValid() || index.row() >= lines_.size())
             return {};
         // The display text only: no tooltip or any other role repeats an entry, password and all.
         if (role == Qt::DisplayRole)
-            return items_.at(index.row());
+            return lines_.at(index.row());
         return {};
     }
 
-    const QStringList &items() const { return items_; }
+    const EntryLines &lines() const { return lines_; }
 
     void insertSorted(const QString &item)
     {
-        const auto place = std::upper_bound(items_.cbegin(), items_.cend(), item, SortedListBox::sortsBefore);
-        const int row = int(place - items_.cbegin());
+        const int row = int(lines_.sortedRowOf(item));
         beginInsertRows({}, row, row);
-        items_.insert(row, item);
+        lines_.insert(row, item);
         endInsertRows();
     }
 
-    // std::stable_sort keeps equal items in the order given, and std::merge takes equal items
-    // from the first range first, so existing items stay before equal new ones: the same order
-    // as inserting one at a time after every equal item. A list file Ostrane wrote is already
-    // sorted, so the common case is one pass to check that.
-    void mergeSorted(QStringList added)
+    void mergeSorted(EntryLines added)
     {
-        if (!std::is_sorted(added.cbegin(), added.cend(), SortedListBox::sortsBefore))
-            std::stable_sort(added.begin(), added.end(), SortedListBox::sortsBefore);
-        QStringList merged;
-        if (items_.isEmpty()) {
-            merged = std::move(added);
-        } else {
-            merged.reserve(items_.size() + added.size());
-            std::merge(items_.cbegin(), items_.cend(), added.cbegin(), added.cend(), std::back_inserter(merged),
-                       SortedListBox::sortsBefore);
-        }
         beginResetModel();
-        items_ = std::move(merged);
+        lines_.mergeSorted(std::move(added));
         endResetModel();
     }
 
     void removeAt(int row)
     {
         beginRemoveRows({}, row, row);
-        items_.removeAt(row);
+        lines_.removeAt(row);
         endRemoveRows();
     }
 
     void clear()
     {
         beginResetModel();
-        items_.clear();
+        lines_.clear();
         endResetModel();
     }
 
 private:
-    QStringList items_;
+    EntryLines lines_;
 };
 
 SortedListBox::SortedListBox(QWidget *parent) : QListView(parent), model_(new EntryListModel(this))
@@ -89,28 +82,9 @@ SortedListBox::SortedListBox(QWidget *parent) : QListView(parent), model_(new En
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SortedListBox::onSelectionChanged);
 }
 
-// Qt's case-insensitive comparison folds every character through the Unicode tables. Entry lines
-// are mostly ASCII, where folding is plain lower-casing, so the common prefix is walked here and
-// only the rest from the first other character is handed to Qt: the same order, several times
-// faster on a long list.
 bool SortedListBox::sortsBefore(const QString &a, const QString &b)
 {
-    const qsizetype common = std::min(a.size(), b.size());
-    const QChar *left = a.constData();
-    const QChar *right = b.constData();
-    for (qsizetype i = 0; i < common; ++i) {
-        char16_t l = left[i].unicode();
-        char16_t r = right[i].unicode();
-        if (l >= 0x80 || r >= 0x80)
-            return QStringView(a).sliced(i).compare(QStringView(b).sliced(i), Qt::CaseInsensitive) < 0;
-        if (l >= u'A' && l <= u'Z')
-            l += u'a' - u'A';
-        if (r >= u'A' && r <= u'Z')
-            r += u'a' - u'A';
-        if (l != r)
-            return l < r;
-    }
-    return a.size() < b.size();
+    return entryLineSortsBefore(a, b);
 }
 
 void SortedListBox::insertSorted(const QString &item)
@@ -118,11 +92,19 @@ void SortedListBox::insertSorted(const QString &item)
     model_->insertSorted(item);
 }
 
-void SortedListBox::insertAllSorted(QStringList items)
+void SortedListBox::insertAllSorted(EntryLines items)
 {
     // The model is reset, which leaves no item selected.
     if (!items.isEmpty())
         model_->mergeSorted(std::move(items));
+}
+
+void SortedListBox::insertAllSorted(const QStringList &items)
+{
+    EntryLines lines;
+    for (const QString &item : items)
+        lines.append(item);
+    insertAllSorted(std::move(lines));
 }
 
 void SortedListBox::removeAt(int index)
@@ -140,12 +122,12 @@ void SortedListBox::clear()
 
 int SortedListBox::count() const
 {
-    return int(model_->items().size());
+    return int(model_->lines().size());
 }
 
 QString SortedListBox::entryAt(int index) const
 {
-    return model_->items().value(index);
+    return index >= 0 && index < count() ? model_->lines().at(index) : QString();
 }
 
 int SortedListBox::chosenRow() const
@@ -154,9 +136,43 @@ int SortedListBox::chosenRow() const
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-const QStringList &SortedListBox::items() const
+const EntryLines &SortedListBox::entries() const
 {
-    return model_->items();
+    return model_->lines();
+}
+
+QStringList SortedListBox::items() const
+{
+    return model_->lines().texts();
+}
+
+void SortedListBox::setCover(QWidget *cover)
+{
+    cover_ = cover;
+    cover_->installEventFilter(this);
+    setCovered(!cover_->isHidden());
+}
+
+bool SortedListBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cover_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        setCovered(event->type() == QEvent::ShowToParent);
+    return QListView::eventFilter(watched, event);
+}
+
+void SortedListBox::setCovered(bool covered)
+{
+    covered_ = covered;
+    if (!covered_ && layoutWaiting_)
+        doItemsLayout();
+}
+
+// Laying out walks every row; under the cover nobody sees them, so it waits for the cover to hide.
+void SortedListBox::doItemsLayout()
+{
+    layoutWaiting_ = covered_;
+    if (!covered_)
+        QListView::doItemsLayout();
 }
 
 void SortedListBox::updateGeometries()
@@ -183,7 +199,7 @@ QModelIndex SortedListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers
     if (takingFocus_)
         return QModelIndex();
     if (chosenRow() == -1 && count() > 0)
-        return model_->index(action == MoveEnd ? count() - 1 : 0);
+        return model_->index(action == MoveEnd ? count() - 1 : 0, 0);
     return QListView::moveCursor(action, modifiers);
 }
 

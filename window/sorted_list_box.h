@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/entry_lines.h"
+
 #include <QListView>
 #include <QStringList>
 
@@ -19,7 +21,8 @@ public:
     // Adds the item at its sorted place; it is not selected.
     void insertSorted(const QString &item);
     // Adds many items, with the same result as adding them one by one in this order.
-    void insertAllSorted(QStringList items);
+    void insertAllSorted(EntryLines items);
+    void insertAllSorted(const QStringList &items);
     // Removes the item at `index`, which must be a valid index; if it was selected, none is now.
     void removeAt(int index);
     void clear();
@@ -30,10 +33,18 @@ public:
     // The selected item's index, or -1 when none is selected.
     int chosenRow() const;
 
-    const QStringList &items() const;
+    // The items as the list file stores them, in list order.
+    const EntryLines &entries() const;
+    // Every item's text, in list order.
+    QStringList items() const;
 
     // Whether a sorts before b.
     static bool sortsBefore(const QString &a, const QString &b);
+
+    // A widget that covers the list while it is shown. Meanwhile the list's rows are not laid
+    // out: that waits until the cover hides, however it goes.
+    void setCover(QWidget *cover);
+    void doItemsLayout() override;
 
 signals:
     // The user chose an item with the mouse or the keyboard: once per press on an item (also on
@@ -41,6 +52,7 @@ signals:
     void entryChosen();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void updateGeometries() override;
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -56,10 +68,14 @@ protected:
 
 private:
     void onSelectionChanged();
+    void setCovered(bool covered);
 
     EntryListModel *model_;
     bool mousePressing_ = false;
     bool takingFocus_ = false;
+    QWidget *cover_ = nullptr;
+    bool covered_ = false;
+    bool layoutWaiting_ = false;
 };
 
 } // namespace ostrane

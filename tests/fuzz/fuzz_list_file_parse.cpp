@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const ostrane::DecodedList contents = ostrane::decodeListFile(bytes);
 
     std::size_t previousLine = 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         previousLine = unread.lineNumber;
     }
     // Every entry that was read can be stored again exactly: it came from a line without CR.
-    for (const QString &entry : contents.entries) {
+    for (const QString &entry : contents.entries.texts()) {
         if (std::size_t(entry.size()) > ostrane::kMaxEntryLength || ostrane::whyUnstorable(ostrane::viewOf(entry)))
             std::abort();
     }

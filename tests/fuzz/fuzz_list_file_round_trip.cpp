@@ -8,9 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const ostrane::DecodedList first = ostrane::decodeListFile(bytes);
-    const auto written = ostrane::encodeListFile(first.entries);
+    const auto written = first.entries.listFileBytes();
     if (!written)
         std::abort(); // everything read must be storable
 
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!second.unread.empty() || second.entries != first.entries)
         std::abort();
 
-    const auto rewritten = ostrane::encodeListFile(second.entries);
+    const auto rewritten = second.entries.listFileBytes();
     if (!rewritten || *rewritten != *written)
         std::abort();
     return 0;

@@ -67,7 +67,7 @@ void TestListFileCodec::parse()
     QFETCH(bool, writtenByOstrane);
 
     const DecodedList contents = decodeListFile(file);
-    QCOMPARE(contents.entries, entries);
+    QCOMPARE(contents.entries.texts(), entries);
     QList<int> unread;
     for (const auto &line : contents.unread)
         unread.append(int(line.lineNumber));
@@ -77,7 +77,7 @@ void TestListFileCodec::parse()
     QVERIFY(written);
     if (writtenByOstrane)
         QCOMPARE(*written, file);
-    QCOMPARE(decodeListFile(*written).entries, entries);
+    QCOMPARE(decodeListFile(*written).entries.texts(), entries);
 }
 
 void TestListFileCodec::serialise_data()

@@ -3,6 +3,7 @@
 #include "support/window_driving.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 using namespace ostrane;
 
@@ -20,6 +21,7 @@ private slots:
     void wrongPasswordShutsDownAndKeepsTheList();
     void enterPressesNothing();
     void loginScreenCoversTheWindow();
+    void listIsLaidOutOnceUncovered();
 };
 
 void TestMainWindowLockScreen::unlock_data()
@@ -128,6 +130,27 @@ void TestMainWindowLockScreen::loginScreenCoversTheWindow()
         QWidget *hit = window.childAt(centre);
         QVERIFY2(hit == window.loginScreen || window.loginScreen->isAncestorOf(hit), qPrintable(covered->objectName()));
     }
+}
+
+// Under the login screen the list's rows are not laid out (with a long list that is most of the
+// start-up); once it is gone they are, at once, so the first click finds its entry.
+void TestMainWindowLockScreen::listIsLaidOutOnceUncovered()
+{
+    QStringList entries;
+    for (int i = 0; i < 200; ++i)
+        entries.append(QStringLiteral("entry %1 : u : p").arg(i + 100));
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf(entries));
+    MainWindow window(services);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QApplication::processEvents();
+    QCOMPARE(window.entryList->verticalScrollBar()->maximum(), 0);
+    window.loginScreen->setVisible(false);
+    QVERIFY(window.entryList->verticalScrollBar()->maximum() > 0);
+    windowdriving::clickItem(window, 3);
+    QCOMPARE(window.entryList->chosenRow(), 3);
+    QCOMPARE(window.chosenPasswordBox->text(), QStringLiteral("p"));
 }
 
 QTEST_MAIN(TestMainWindowLockScreen)

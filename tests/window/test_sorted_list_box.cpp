@@ -79,8 +79,9 @@ void TestSortedListBox::addingManyEqualsAddingOneByOne()
     for (const QString &item : added)
         oneByOne.insertSorted(item);
     many.insertAllSorted(added);
-    QCOMPARE(many.items(), oneByOne.items());
-    QVERIFY(std::is_sorted(many.items().cbegin(), many.items().cend(), SortedListBox::sortsBefore));
+    const QStringList items = many.items();
+    QCOMPARE(items, oneByOne.items());
+    QVERIFY(std::is_sorted(items.cbegin(), items.cend(), SortedListBox::sortsBefore));
 }
 
 void TestSortedListBox::equalItemsGoAfterExistingOnes()
