@@ -234,6 +234,28 @@ class FileSystem(OstraneTestCase):
         folder_synced = [l for l in lines[placed:] if l.split("(", 1)[0].endswith("fsync") and f"<{self.folder}>" in l]
         self.assertTrue(folder_synced, "no fsync of the program folder after the list file was put in place")
 
+    def test_a_failed_folder_sync_is_told_and_try_again_really_saves_again(self):
+        self.need_tool("strace")
+        self.write_list_file(list_file_of(ORIGINAL))
+        with open(self.settings_path(), "w") as f:
+            f.write("[Controls]\nNjndox=\n")  # holds the master password already: not written
+        trace = os.path.join(self.work, "trace")
+        # The first fsync is the new list file's own, the second its folder's.
+        self.launch(["strace", "-f", "-qq", "-o", trace, "-e", "trace=fsync,renameat2", "-e",
+                     "inject=fsync:error=EIO:when=2"], UNDER_STRACE)
+        user = Driver(self.find_window("Ostrane")).unlock()
+        user.add_entry("New", "u", "pw")
+        self.exit(user)
+        self.answer_message("Error!")  # Return: "Try Again"
+        self.assertEqual(self.wait_for_exit(), 0)
+        self.assertEqual(self.read_list_file(), list_file_of(ORIGINAL + ["New : u : pw"]))
+        with open(trace) as f:
+            calls = f.read()
+        # The second try wrote, synced and put the file in place again: it did not take the bytes
+        # it found in place for a save.
+        self.assertGreaterEqual(calls.count("fsync("), 4, calls)
+        self.assertGreaterEqual(calls.count('"Ostrane.dat", RENAME_EXCHANGE'), 2, calls)
+
     def test_a_list_file_removed_while_locked_stays_removed(self):
         self.write_list_file(list_file_of(ORIGINAL))
         window = self.start()
