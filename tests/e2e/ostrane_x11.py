@@ -16,6 +16,11 @@ import unittest
 from Xlib import X, Xatom, display, protocol
 
 BINARY = os.environ.get("OSTRANE_BINARY", "")
+# Under strace: no session bus for strace -f to wait on, and no leak check, which cannot run
+# under ptrace in a sanitizer build.
+UNDER_STRACE = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}
+if os.environ.get("ASAN_OPTIONS"):
+    UNDER_STRACE["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
 LIST_FILE = "Ostrane.dat"
 
 

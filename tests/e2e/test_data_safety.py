@@ -10,14 +10,9 @@ import subprocess
 import time
 import unittest
 
-from ostrane_x11 import Driver, OstraneTestCase, fill_disk, list_file_of, xdotool
+from ostrane_x11 import UNDER_STRACE, Driver, OstraneTestCase, fill_disk, list_file_of, xdotool
 
 ORIGINAL = ["Bank : me : 1", "Mail : you : 2"]
-# Under strace: no session bus for strace -f to wait on, and no leak check, which cannot run
-# under ptrace in a sanitizer build.
-UNDER_STRACE = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}
-if os.environ.get("ASAN_OPTIONS"):
-    UNDER_STRACE["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
 # An address-space limit, so that reading without bound fails instead of taking the machine's
 # memory; a sanitizer build reserves more address space than any such limit allows.
 MEMORY_LIMIT = [] if os.environ.get("ASAN_OPTIONS") else ["prlimit", "--as=4000000000"]

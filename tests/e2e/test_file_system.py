@@ -13,13 +13,10 @@ import subprocess
 import time
 import unittest
 
-from ostrane_x11 import Driver, OstraneTestCase, list_file_of, stop
+from ostrane_x11 import UNDER_STRACE, Driver, OstraneTestCase, list_file_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ORIGINAL = ["Bank : me : 1", "Mail : you : 2"]
-UNDER_STRACE = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}
-if os.environ.get("ASAN_OPTIONS"):
-    UNDER_STRACE["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
 
 
 def many_entries(count):

@@ -10,12 +10,10 @@ import time
 import types
 import unittest
 
-from ostrane_x11 import BINARY, centre, fill_disk, list_file_of
+from ostrane_x11 import BINARY, UNDER_STRACE, centre, fill_disk, list_file_of
 from session_manager import Run
 
 ORIGINAL = ["Bank : me : 1", "Mail : you : 2"]
-# The program runs under strace, where a sanitizer build's leak check cannot run.
-UNDER_STRACE = [f"ASAN_OPTIONS={os.environ['ASAN_OPTIONS']}:detect_leaks=0"] if os.environ.get("ASAN_OPTIONS") else []
 
 
 def add_an_entry(run):
@@ -65,7 +63,7 @@ class SessionEnd(unittest.TestCase):
         args = types.SimpleNamespace(
             program=[os.path.join(self.folder, "ostrane")],
             strace=True,
-            env=[f"XDG_CONFIG_HOME={os.path.join(self.work, 'config')}"] + UNDER_STRACE,
+            env=[f"XDG_CONFIG_HOME={os.path.join(self.work, 'config')}"] + [f"{k}={v}" for k, v in UNDER_STRACE.items()],
             saved_file=os.path.join(self.folder, "Ostrane.dat"),
             prepare=add_an_entry,
             save_type="Both",
