@@ -419,6 +419,8 @@ WriteOutcome QtServices::replaceFile(const QString &path, const QByteArray &byte
 InterruptedSaves QtServices::recoverInterruptedSaves(const QString &path)
 {
     InterruptedSaves found;
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return found;
     const FolderAndName target(QFile::encodeName(path));
     if (target.folder < 0)
         return found;
