@@ -18,7 +18,8 @@
 
 namespace ostrane {
 
-// What the caller believes stands at the name now.
+// What the caller believes stands at the name now. The bytes are the caller's, and must live as
+// long as the replacement runs.
 struct Expected {
     enum class Kind {
         Anything, // overwrite whatever is there (a backup, a settings file)
@@ -26,11 +27,11 @@ struct Expected {
         Bytes,    // the caller read or wrote exactly `bytes`: anything else displaced is kept
     };
     Kind kind = Kind::Anything;
-    std::vector<std::byte> bytes;
+    std::span<const std::byte> bytes;
 
     static Expected anything() { return {Kind::Anything, {}}; }
     static Expected absent() { return {Kind::Absent, {}}; }
-    static Expected content(std::span<const std::byte> b) { return {Kind::Bytes, {b.begin(), b.end()}}; }
+    static Expected content(std::span<const std::byte> b) { return {Kind::Bytes, b}; }
 };
 
 struct ReplaceResult {

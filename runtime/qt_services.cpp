@@ -71,10 +71,6 @@ QString tooLarge(qsizetype maxBytes)
     return QtServices::tr("it is larger than %1 MiB, the most Ostrane reads of it").arg(maxBytes / (1024 * 1024));
 }
 
-} // namespace
-
-namespace {
-
 // Whether a name held as bytes comes back the same through a QString: any name in UTF-8 does.
 bool representable(const QByteArray &native)
 {
@@ -126,7 +122,7 @@ QtServices::~QtServices()
 // A path that reaches the folder whatever bytes name it: the name itself when a QString holds it
 // (every UTF-8 name), otherwise the folder opened once and reached through /proc/self/fd. Empty
 // when it cannot be opened.
-QString QtServices::pathFor(const QByteArray &folder)
+QString QtServices::pathFor(const QByteArray &folder) const
 {
     if (representable(folder))
         return QFile::decodeName(folder);
@@ -194,7 +190,7 @@ QString QtServices::settingsLocation(const SettingKey &key) const
             return QString();
         folder += "/.config";
     }
-    const QString reached = const_cast<QtServices *>(this)->pathFor(folder);
+    const QString reached = pathFor(folder);
     return reached.isEmpty() ? QString() : reached + QLatin1Char('/') + key.application + QStringLiteral(".ini");
 }
 
@@ -331,6 +327,7 @@ struct FolderAndName {
     int folder = -1;
     std::string name;
     int error = 0;
+    QString shownFolder; // for messages
 
     explicit FolderAndName(const QByteArray &native)
     {
@@ -342,7 +339,6 @@ struct FolderAndName {
             error = errno;
         shownFolder = QFile::decodeName(folderPath);
     }
-    QString shownFolder; // for messages
 
     // A file beside the one replaced, for messages.
     QString beside(const std::string &other) const

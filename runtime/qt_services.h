@@ -60,7 +60,7 @@ public:
 
 private:
     QString injectedFault(const QString &path, WriteStep step, int index) const;
-    QString pathFor(const QByteArray &folder);
+    QString pathFor(const QByteArray &folder) const;
     static QString noSettingsFolder();
 
     QString programFolder_;
@@ -70,7 +70,7 @@ private:
     // they hold the bytes already.
     QSet<QString> unproven_;
     // Folders whose names a QString cannot hold, opened once: bytes -> file descriptor.
-    QHash<QByteArray, int> openFolders_;
+    mutable QHash<QByteArray, int> openFolders_;
 };
 
 } // namespace ostrane
