@@ -133,22 +133,36 @@ void ListFileStore::tellChangedVersionKept(const QString &keptAs)
                             .arg(listPath(), keptAs)));
 }
 
+// What a save of the list file expects to find there: what Ostrane last read or wrote.
+ExpectedFile ListFileStore::expectedListFile() const
+{
+    return knownExists_ ? ExpectedFile::holding(known_) : ExpectedFile::absent();
+}
+
+// After the list file was replaced (or the replacement stopped): whether it is proven on disk,
+// and what the user must hear of another program's version kept beside it and of what of the old
+// file could not be kept.
+void ListFileStore::tellWhatTheSaveFound(const WriteOutcome &written)
+{
+    if (written.ok() || written.inPlace)
+        proven_ = written.ok();
+    if (!written.keptAs.isEmpty())
+        tellChangedVersionKept(written.keptAs);
+    tellNotKept(listPath(), written.notes);
+}
+
 // Puts these bytes in place of the list file. Whatever stands there that is not what Ostrane
 // last read or wrote, also a version another program puts there while this runs, is kept.
 WriteOutcome ListFileStore::replaceListFile(const QByteArray &bytes)
 {
     if (QString why; !keepOriginal(&why))
         return saveFailure(why);
-    const WriteOutcome written =
-        services_.replaceFile(listPath(), bytes, knownExists_ ? ExpectedFile::holding(known_) : ExpectedFile::absent());
+    const WriteOutcome written = services_.replaceFile(listPath(), bytes, expectedListFile());
     if (written.ok() || written.inPlace) {
         known_ = bytes;
         knownExists_ = true;
-        proven_ = written.ok();
     }
-    if (!written.keptAs.isEmpty())
-        tellChangedVersionKept(written.keptAs);
-    tellNotKept(listPath(), written.notes);
+    tellWhatTheSaveFound(written);
     if (written.ok())
         return written;
     if (written.inPlace)
@@ -212,15 +226,9 @@ WriteOutcome ListFileStore::restore()
         return failure(what, tr("there is no backup to restore yet; \"Backup PW List\" makes one"), leftAlone);
     if (QString why; !keepOriginal(&why))
         return failure(what, why, leftAlone);
-    const WriteOutcome written =
-        services_.copyFile(backupPath(), listPath(), kMaxListFileBytes,
-                           knownExists_ ? ExpectedFile::holding(known_) : ExpectedFile::absent());
-    if (!written.keptAs.isEmpty())
-        tellChangedVersionKept(written.keptAs);
-    tellNotKept(listPath(), written.notes);
     // What the list file holds now is read back by read(), which remembers it.
-    if (written.ok() || written.inPlace)
-        proven_ = written.ok();
+    const WriteOutcome written = services_.copyFile(backupPath(), listPath(), kMaxListFileBytes, expectedListFile());
+    tellWhatTheSaveFound(written);
     if (written.inPlace)
         return unprovenSave(tr("The list file \"%1\" now holds the backup").arg(listPath()), written.failure);
     if (!written.ok())

@@ -61,7 +61,8 @@ public:
 
     // Puts the backup in place of the list file, for read() to load next, keeping a version of the
     // list file Ostrane did not write. On failure (no backup, or the copy fails) the result says
-    // what the files hold, in a message for the user.
+    // what the files hold, in a message for the user; with inPlace set, the list file holds the
+    // backup all the same, and read() loads it.
     WriteOutcome restore();
 
 private:
@@ -71,6 +72,8 @@ private:
     void warnNotReadWhole(const QString &why);
     bool keepOriginal(QString *why);
     WriteOutcome replaceListFile(const QByteArray &bytes);
+    ExpectedFile expectedListFile() const;
+    void tellWhatTheSaveFound(const WriteOutcome &written);
     void tellChangedVersionKept(const QString &keptAs);
     void tellNotKept(const QString &path, const QStringList &notKept);
     WriteOutcome saveFailure(const QString &why) const;

@@ -33,13 +33,19 @@ void MainWindow::backUpList()
 
 void MainWindow::restoreList()
 {
-    if (const WriteOutcome restored = listFile_.restore(); !restored.ok()) {
+    const WriteOutcome restored = listFile_.restore();
+    if (!restored.ok() && !restored.inPlace) {
         services_.showMessage(Message::critical(tr("Error!"), restored.failure));
         return;
     }
+    // The list file holds the backup now, also when that is not yet proven on disk: the window
+    // shows what it holds, and the next save writes and syncs it again.
     entryList->clear();
-    // A restored list file that could not be read whole was reported by the read instead.
-    if (readListFileIntoList() == LoadedList::Outcome::Whole) {
+    const LoadedList::Outcome read = readListFileIntoList();
+    if (!restored.ok()) {
+        services_.showMessage(Message::critical(tr("Error!"), restored.failure));
+    } else if (read == LoadedList::Outcome::Whole) {
+        // A restored list file that could not be read whole was reported by the read instead.
         services_.showMessage(
             Message::information(QStringLiteral("Success!"), QStringLiteral("Password List has been restored!")));
     }

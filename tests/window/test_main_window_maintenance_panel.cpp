@@ -25,6 +25,7 @@ private slots:
     void backupWhoseListWriteFails();
     void backupWhoseCopyFails();
     void restoreWhoseCopyFails();
+    void restoreInPlaceButNotProven();
     void restoredBackupNotReadWhole();
     void restoreKeepsADamagedListFileFirst();
     void restoreKeepsTheShownPassword();
@@ -162,6 +163,30 @@ void TestMainWindowMaintenancePanel::restoreWhoseCopyFails()
     QCOMPARE(window.entryList->items(), QStringList({"a : u : 1"}));
     QCOMPARE(services.files.value(kListPath), file);
     QCOMPARE(services.files.value(kBackupPath), backup);
+}
+
+// The backup stands as the list file although its folder could not be synced: the window shows
+// what the list file now holds, the user is told it may not survive a power cut, and the close
+// writes and syncs it again.
+void TestMainWindowMaintenancePanel::restoreInPlaceButNotProven()
+{
+    const QByteArray backup = listFileOf({"old : u : 0"});
+    RecordingServices services;
+    services.files.insert(kListPath, listFileOf({"a : u : 1"}));
+    services.files.insert(kBackupPath, backup);
+    services.unprovenWrites.insert(kListPath, "its folder could not be synced to disk");
+    MainWindow window(services);
+    showUnlocked(window);
+    window.restoreList();
+    verifyOneError(services, {kListPath, "now holds the backup", "its folder could not be synced"});
+    QCOMPARE(window.entryList->items(), QStringList({"old : u : 0"}));
+    QVERIFY(window.maintenancePanel->isHidden());
+
+    services.unprovenWrites.clear();
+    services.writeLog.clear();
+    window.close();
+    QCOMPARE(services.writeLog.count(kListPath), 1);
+    QCOMPARE(services.files.value(kListPath), backup);
 }
 
 void TestMainWindowMaintenancePanel::restoredBackupNotReadWhole()
