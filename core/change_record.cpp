@@ -7,8 +7,8 @@ namespace ostrane {
 namespace {
 
 constexpr std::string_view kMagic = "OSTRCHG1";
-constexpr std::size_t kHeaderSize = 8 + 8 + 4;     // magic, start time, CRC
-constexpr std::size_t kChangeOverhead = 1 + 4 + 4; // kind, length, CRC
+constexpr std::size_t kHeaderSize = 8 + 8 + 4;         // magic, start time, CRC
+constexpr std::size_t kChangeOverhead = 1 + 8 + 4 + 4; // kind, time, length, CRC
 // No change holds more than a master password could: far more than any entry line.
 constexpr std::uint32_t kMaxChangeBytes = 16 * 1024 * 1024;
 
@@ -46,8 +46,8 @@ std::uint64_t littleEndian(std::string_view bytes)
 
 bool isKind(char c)
 {
-    return c == static_cast<char>(ChangeKind::Added) || c == static_cast<char>(ChangeKind::Deleted) ||
-           c == static_cast<char>(ChangeKind::MasterPassword);
+    return c == static_cast<char>(ChangeKind::ListFile) || c == static_cast<char>(ChangeKind::Added) ||
+           c == static_cast<char>(ChangeKind::Deleted) || c == static_cast<char>(ChangeKind::MasterPassword);
 }
 
 } // namespace
@@ -63,10 +63,19 @@ std::string changeRecordHeader(std::int64_t startedAt)
 std::string encodedChange(const Change &change)
 {
     std::string out(1, static_cast<char>(change.kind));
+    appendLittleEndian(out, static_cast<std::uint64_t>(change.at), 8);
     appendLittleEndian(out, change.bytes.size(), 4);
     out += change.bytes;
     appendLittleEndian(out, crc32(out), 4);
     return out;
+}
+
+std::string listFileMark(std::string_view listFileBytes)
+{
+    std::string mark;
+    appendLittleEndian(mark, listFileBytes.size(), 8);
+    appendLittleEndian(mark, crc32(listFileBytes), 4);
+    return mark;
 }
 
 ChangeRecord parseChangeRecord(std::string_view bytes)
@@ -85,17 +94,47 @@ ChangeRecord parseChangeRecord(std::string_view bytes)
             record.status = ChangeRecord::Status::CutShort;
             break;
         }
-        const std::uint64_t length = littleEndian(rest.substr(1, 4));
+        const std::uint64_t length = littleEndian(rest.substr(9, 4));
         if (length > kMaxChangeBytes || rest.size() < kChangeOverhead + length ||
-            littleEndian(rest.substr(5 + length, 4)) != crc32(rest.substr(0, 5 + length))) {
+            littleEndian(rest.substr(13 + length, 4)) != crc32(rest.substr(0, 13 + length))) {
             record.status = ChangeRecord::Status::CutShort;
             break;
         }
-        record.changes.push_back({static_cast<ChangeKind>(rest[0]), std::string(rest.substr(5, length))});
+        record.changes.push_back({static_cast<ChangeKind>(rest[0]),
+                                  static_cast<std::int64_t>(littleEndian(rest.substr(1, 8))),
+                                  std::string(rest.substr(13, length))});
         pos += kChangeOverhead + length;
         record.readBytes = pos;
     }
     return record;
+}
+
+Replay replayOnto(const ChangeRecord &record, std::string_view listFileBytes)
+{
+    Replay replay;
+    const std::string current = listFileMark(listFileBytes);
+    std::size_t from = record.changes.size();
+    for (std::size_t i = record.changes.size(); i-- > 0;) {
+        const Change &change = record.changes[i];
+        if (change.kind == ChangeKind::ListFile && change.bytes == current) {
+            from = i + 1;
+            replay.listFileKnown = true;
+            break;
+        }
+    }
+    if (!replay.listFileKnown)
+        return replay;
+    // A mark after this one whose save did not happen says nothing: the changes around it apply.
+    for (std::size_t i = from; i < record.changes.size(); ++i) {
+        const Change &change = record.changes[i];
+        if (change.kind == ChangeKind::Added || change.kind == ChangeKind::Deleted)
+            replay.entryChanges.push_back(change);
+    }
+    for (const Change &change : record.changes) {
+        if (change.kind == ChangeKind::MasterPassword)
+            replay.masterPassword = change.bytes;
+    }
+    return replay;
 }
 
 } // namespace ostrane
