@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTimer>
 
 #include <cerrno>
 #include <climits>
@@ -115,6 +116,7 @@ QtServices::QtServices(QString programFolder) : programFolder_(std::move(program
 
 QtServices::~QtServices()
 {
+    syncAppends();
     for (const int fd : std::as_const(openFolders_))
         ::close(fd);
 }
@@ -441,6 +443,147 @@ WriteOutcome QtServices::copyFile(const QString &from, const QString &to, qsizet
     if (!source.read())
         return WriteOutcome::failed(tr("\"%1\" could not be read: %2").arg(from, source.reason));
     return replaceFile(to, source.bytes, expected);
+}
+
+namespace {
+
+// Syncs the folder that holds `native`, so that a name made or removed in it survives a power
+// cut; the errno when that failed, 0 when it worked or the file system cannot sync a folder.
+int syncFolderOf(const QByteArray &native)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+} // namespace
+
+WriteOutcome QtServices::appendToFile(const QString &path, const QByteArray &bytes, AppendTo to, SyncWhen when)
+{
+    if (const QString failed = failedSyncs_.take(path); !failed.isEmpty())
+        return WriteOutcome::failed(failed);
+    if (const QString fault = injectedFault(path, WriteStep::Write, 0); !fault.isEmpty())
+        return WriteOutcome::failed(fault);
+    const QByteArray native = QFile::encodeName(path);
+    const int flags =
+        O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (to == AppendTo::NewFile ? O_CREAT | O_EXCL : 0);
+    const int fd = ::open(native.constData(), flags, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return WriteOutcome::failed(tr("it is a link, so it is left as it is"));
+        return WriteOutcome::failed(systemError(errno));
+    }
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return WriteOutcome::failed(systemError(errno));
+    if (!S_ISREG(info.st_mode))
+        return WriteOutcome::failed(tr("%1, so it is left as it is").arg(notAFile(info.st_mode)));
+    // Whatever part of the bytes went in before a failure is taken out again: a half-written
+    // piece would hide everything appended after it from the reader.
+    const auto undo = [&](int error) {
+        if (to == AppendTo::NewFile)
+            ::unlink(native.constData());
+        else if (::ftruncate(fd, info.st_size) != 0) {
+            // The reader stops at the damage; the caller writes the whole file anew.
+        }
+        return WriteOutcome::failed(systemError(error));
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return undo(wrote < 0 ? errno : ENOSPC);
+        done += wrote;
+    }
+    const bool newFile = to == AppendTo::NewFile;
+    if (when == SyncWhen::Now) {
+        if (::fdatasync(fd) != 0)
+            return WriteOutcome::failed(tr("it could not be written to disk: %1").arg(systemError(errno)));
+        if (const int error = newFile || unsyncedAppends_.value(path) ? syncFolderOf(native) : 0; error != 0)
+            return WriteOutcome::failed(tr("its folder could not be synced to disk: %1").arg(systemError(error)));
+        unsyncedAppends_.remove(path);
+        return WriteOutcome::success();
+    }
+    unsyncedAppends_[path] = unsyncedAppends_.value(path) || newFile;
+    if (!syncTimer_) {
+        syncTimer_ = std::make_unique<QTimer>();
+        syncTimer_->setSingleShot(true);
+        QObject::connect(syncTimer_.get(), &QTimer::timeout, [this] { syncAppends(); });
+    }
+    if (!syncTimer_->isActive())
+        syncTimer_->start(1000);
+    return WriteOutcome::success();
+}
+
+void QtServices::syncAppends()
+{
+    if (syncTimer_)
+        syncTimer_->stop();
+    const QHash<QString, bool> unsynced = std::exchange(unsyncedAppends_, {});
+    for (auto it = unsynced.begin(); it != unsynced.end(); ++it) {
+        const QByteArray native = QFile::encodeName(it.key());
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue; // removed since: nothing of it is left to sync
+        const int error = ::fdatasync(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        const int folderError = error == 0 && it.value() ? syncFolderOf(native) : 0;
+        if (error != 0)
+            failedSyncs_.insert(it.key(), tr("it could not be written to disk: %1").arg(systemError(error)));
+        else if (folderError != 0)
+            failedSyncs_.insert(it.key(),
+                                tr("its folder could not be synced to disk: %1").arg(systemError(folderError)));
+    }
+}
+
+WriteOutcome QtServices::removeFile(const QString &path)
+{
+    unsyncedAppends_.remove(path);
+    failedSyncs_.remove(path);
+    if (const QString fault = injectedFault(path, WriteStep::Commit, 0); !fault.isEmpty())
+        return WriteOutcome::failed(fault);
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) != 0) {
+        if (errno == ENOENT)
+            return WriteOutcome::success();
+        return WriteOutcome::failed(systemError(errno));
+    }
+    if (const int error = syncFolderOf(native); error != 0) {
+        WriteOutcome outcome = WriteOutcome::failed(
+            tr("it was removed, but its folder could not be synced to disk: %1").arg(systemError(error)));
+        outcome.inPlace = true;
+        return outcome;
+    }
+    return WriteOutcome::success();
+}
+
+WriteOutcome QtServices::keepAside(const QString &path, const QString &suffix)
+{
+    unsyncedAppends_.remove(path);
+    failedSyncs_.remove(path);
+    if (const QString fault = injectedFault(path, WriteStep::Commit, 0); !fault.isEmpty())
+        return WriteOutcome::failed(fault);
+    const FolderAndName target(QFile::encodeName(path));
+    if (target.folder < 0)
+        return WriteOutcome::failed(tr("its folder could not be opened: %1").arg(systemError(target.error)));
+    const std::optional<std::string> kept =
+        keepUnderFreeName(target.folder, target.name, target.name, QFile::encodeName(suffix).toStdString());
+    if (!kept)
+        return WriteOutcome::failed(systemError(errno));
+    WriteOutcome outcome;
+    outcome.keptAs = target.beside(*kept);
+    if (::fsync(target.folder) != 0 && errno != EINVAL) {
+        outcome.failure = tr("its folder could not be synced to disk: %1").arg(systemError(errno));
+        outcome.inPlace = true;
+    }
+    return outcome;
 }
 
 } // namespace ostrane

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLockFile;
+class QTimer;
 
 namespace ostrane {
 
@@ -57,6 +58,12 @@ public:
     using Services::copyFile;
     WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes,
                           const ExpectedFile &expected) override;
+    WriteOutcome appendToFile(const QString &path, const QByteArray &bytes, AppendTo to, SyncWhen when) override;
+    WriteOutcome removeFile(const QString &path) override;
+    WriteOutcome keepAside(const QString &path, const QString &suffix) override;
+
+    // Syncs every append still waiting for its timer.
+    void syncAppends();
 
 private:
     QString injectedFault(const QString &path, WriteStep step, int index) const;
@@ -69,6 +76,11 @@ private:
     // Files whose last replacement is in place but not proven on disk: written again even when
     // they hold the bytes already.
     QSet<QString> unproven_;
+    // Appended files not yet synced: path -> whether its folder needs a sync too (a new file).
+    QHash<QString, bool> unsyncedAppends_;
+    std::unique_ptr<QTimer> syncTimer_;
+    // Syncs that failed after their append returned: path -> why, told at the next call for it.
+    QHash<QString, QString> failedSyncs_;
     // Folders whose names a QString cannot hold, opened once: bytes -> file descriptor.
     mutable QHash<QByteArray, int> openFolders_;
 };

@@ -124,4 +124,43 @@ WriteOutcome RecordingServices::copyFile(const QString &from, const QString &to,
     return replaceFile(to, source.bytes, expected);
 }
 
+WriteOutcome RecordingServices::appendToFile(const QString &path, const QByteArray &bytes, AppendTo to, SyncWhen when)
+{
+    if (notFiles.contains(path))
+        return WriteOutcome::failed(QStringLiteral("it is %1, not a regular file").arg(notFiles.value(path)));
+    if (failingWrites.contains(path))
+        return WriteOutcome::failed(failingWrites.value(path));
+    if (to == AppendTo::NewFile && files.contains(path))
+        return WriteOutcome::failed(QStringLiteral("File exists"));
+    if (to == AppendTo::ExistingFile && !files.contains(path))
+        return WriteOutcome::failed(QStringLiteral("No such file or directory"));
+    files[path].append(bytes);
+    appendLog.append({path, qsizetype(bytes.size()), when});
+    return WriteOutcome::success();
+}
+
+WriteOutcome RecordingServices::removeFile(const QString &path)
+{
+    if (failingWrites.contains(path))
+        return WriteOutcome::failed(failingWrites.value(path));
+    files.remove(path);
+    removeLog.append(path);
+    return WriteOutcome::success();
+}
+
+WriteOutcome RecordingServices::keepAside(const QString &path, const QString &suffix)
+{
+    if (failingWrites.contains(path))
+        return WriteOutcome::failed(failingWrites.value(path));
+    if (!files.contains(path))
+        return WriteOutcome::failed(QStringLiteral("No such file or directory"));
+    QString keptAs = path + suffix;
+    for (int n = 2; files.contains(keptAs); ++n)
+        keptAs = path + suffix + QStringLiteral("-%1").arg(n);
+    files.insert(keptAs, files.take(path));
+    WriteOutcome outcome;
+    outcome.keptAs = keptAs;
+    return outcome;
+}
+
 } // namespace ostrane

@@ -42,7 +42,14 @@ public:
     QHash<QString, InterruptedSaves> interruptedSaves;
 
     QList<QString> writeLog; // every successful replace or copy target, in order
-    QList<QString> readLog;  // every file read and setting read (by settingName), in order
+    struct Append {
+        QString path;
+        qsizetype bytes = 0;
+        SyncWhen when = SyncWhen::WithinASecond;
+    };
+    QList<Append> appendLog;  // every successful append, in order
+    QList<QString> removeLog; // every file removed, in order
+    QList<QString> readLog;   // every file read and setting read (by settingName), in order
 
     static QString path(const QString &name) { return kFolder + QLatin1Char('/') + name; }
     static QString settingName(const SettingKey &key);
@@ -64,6 +71,9 @@ public:
     using Services::copyFile;
     WriteOutcome copyFile(const QString &from, const QString &to, qsizetype maxBytes,
                           const ExpectedFile &expected) override;
+    WriteOutcome appendToFile(const QString &path, const QByteArray &bytes, AppendTo to, SyncWhen when) override;
+    WriteOutcome removeFile(const QString &path) override;
+    WriteOutcome keepAside(const QString &path, const QString &suffix) override;
 };
 
 } // namespace ostrane

@@ -104,6 +104,18 @@ struct ExpectedFile {
     static ExpectedFile holding(const QByteArray &bytes) { return {Kind::Bytes, bytes}; }
 };
 
+// Whether an append makes the file or adds to the one there.
+enum class AppendTo {
+    NewFile,      // creates it, owner-only, and fails when a file is there already
+    ExistingFile, // fails when no file is there
+};
+
+// When appended bytes are synced to disk.
+enum class SyncWhen {
+    WithinASecond, // a timer syncs them; a power cut loses at most that last second
+    Now,           // before the append returns
+};
+
 // What a start found of saves that an earlier run did not finish beside a file.
 struct InterruptedSaves {
     QStringList putBack; // a whole earlier version put back where the file stood empty
@@ -168,6 +180,20 @@ public:
     // holds nothing newer than the file, puts a whole version back where the file stands empty,
     // and keeps the rest under names that say so.
     virtual InterruptedSaves recoverInterruptedSaves(const QString &path) = 0;
+
+    // Adds the bytes at the end of a regular file. They reach the operating system before this
+    // returns, so a program that is killed loses none, and are synced to disk as `when` says, the
+    // folder of a new file with them. A link, or anything but a regular file, is never written. A
+    // failed append leaves the file as it was; so does a sync that fails later, which the next
+    // append to or removal of the same file reports.
+    virtual WriteOutcome appendToFile(const QString &path, const QByteArray &bytes, AppendTo to, SyncWhen when) = 0;
+
+    // Removes the file, and syncs its folder so that it stays removed. No file there is success.
+    virtual WriteOutcome removeFile(const QString &path) = 0;
+
+    // Moves the file to "<path><suffix>", or the first of "-2", "-3", ... after that which is free,
+    // without replacing anything, and syncs the folder; keptAs says where it went.
+    virtual WriteOutcome keepAside(const QString &path, const QString &suffix) = 0;
 
     // Makes `to` a byte-for-byte copy of `from` (a regular file of at most maxBytes bytes), with
     // the same guarantees as replaceFile.

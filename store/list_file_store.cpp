@@ -157,6 +157,8 @@ WriteOutcome ListFileStore::replaceListFile(const QByteArray &bytes)
 {
     if (QString why; !keepOriginal(&why))
         return saveFailure(why);
+    if (beforeReplacing_)
+        beforeReplacing_(bytes);
     const WriteOutcome written = services_.replaceFile(listPath(), bytes, expectedListFile());
     if (written.ok() || written.inPlace) {
         known_ = bytes;
@@ -226,6 +228,10 @@ WriteOutcome ListFileStore::restore()
         return failure(what, tr("there is no backup to restore yet; \"Backup PW List\" makes one"), leftAlone);
     if (QString why; !keepOriginal(&why))
         return failure(what, why, leftAlone);
+    if (beforeReplacing_) {
+        if (const FileRead backup = services_.readFile(backupPath(), kMaxListFileBytes); backup.read())
+            beforeReplacing_(backup.bytes);
+    }
     // What the list file holds now is read back by read(), which remembers it.
     const WriteOutcome written = services_.copyFile(backupPath(), listPath(), kMaxListFileBytes, expectedListFile());
     tellWhatTheSaveFound(written);

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <functional>
+
 namespace ostrane {
 
 // The list file "Ostrane.dat" in the program folder, read into and written from the window's list.
@@ -44,6 +46,15 @@ public:
     QString listPath() const;
     QString backupPath() const;
 
+    // The list file as Ostrane last read or wrote it.
+    const QByteArray &knownBytes() const { return known_; }
+
+    // Called with the bytes the list file is about to hold, before every save or restore replaces it.
+    void setBeforeReplacing(std::function<void(const QByteArray &)> beforeReplacing)
+    {
+        beforeReplacing_ = std::move(beforeReplacing);
+    }
+
     // The entry lines of the list file; none when there is no list file yet. What cannot be read
     // is reported to the user, and the file as it was found is kept before it is next replaced.
     LoadedList read();
@@ -81,6 +92,7 @@ private:
     static WriteOutcome unprovenSave(const QString &what, const QString &why);
 
     Services &services_;
+    std::function<void(const QByteArray &)> beforeReplacing_;
     QString keepOriginalAs_;
     // The list file as Ostrane last read or wrote it, to see whether another program changed it.
     QByteArray known_;

@@ -15,8 +15,9 @@ namespace ostrane {
 MainWindow::MainWindow(Services &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      services_(services), listFile_(services)
+      services_(services), listFile_(services), changeRecord_(services, listFile_)
 {
+    listFile_.setBeforeReplacing([this](const QByteArray &bytes) { changeRecord_.recordListFileWrite(bytes); });
     guardAccessibility();
     createControls();
     entryList->setCover(loginScreen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/services.h"
+#include "store/change_record_file.h"
 #include "store/list_file_store.h"
 
 #include <QWidget>
@@ -144,6 +145,7 @@ private:
     void createControls();
     LoadedList::Outcome readListFileIntoList();
     void recoverInterruptedSaves();
+    void recoverRecordedChanges();
     void refuseToStart(const QString &why);
     // How a save of everything ended.
     enum class SaveEnd {
@@ -167,6 +169,8 @@ private:
 
     Services &services_;
     ListFileStore listFile_;
+    // Every change of this run, beside the list file until it is stored.
+    ChangeRecordFile changeRecord_;
     bool unloaded_ = false;
     bool unloading_ = false;
     bool sessionEnding_ = false; // the session manager told the program to end

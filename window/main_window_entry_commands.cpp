@@ -50,6 +50,7 @@ void MainWindow::addEntry()
         return;
     }
     entryList->insertSorted(entryLine);
+    changeRecord_.recordAdded(entryLine);
     programBox->clear();
     passwordBox->clear();
     userBox->clear();
@@ -63,6 +64,7 @@ void MainWindow::deleteChosenEntry()
     const int chosen = entryList->chosenRow();
     if (chosen == -1)
         return; // nothing is chosen, so there is nothing to delete
+    changeRecord_.recordDeleted(entryList->entryAt(chosen));
     entryList->removeAt(chosen);
     hiddenEncryptedBox->clear();
     chosenPasswordBox->clear();

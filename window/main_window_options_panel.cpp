@@ -24,6 +24,7 @@ void MainWindow::saveMasterPassword()
                                                 QStringLiteral("Your Passwords do not match please check them!")));
         return;
     }
+    changeRecord_.recordMasterPassword(masterPasswordBox->text());
     entryList->setVisible(true);
     optionsPanel->setVisible(false);
 }

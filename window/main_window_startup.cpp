@@ -40,8 +40,12 @@ void MainWindow::load()
     masterPasswordBox->setText(stored.value);
     savedPassword_ = stored.value;
     recoverInterruptedSaves();
-    if (readListFileIntoList() == LoadedList::Outcome::Refused)
+    if (readListFileIntoList() == LoadedList::Outcome::Refused) {
         refuseToStart(QString());
+        return;
+    }
+    // Read now, applied once the right master password is typed: a wrong one leaves it as it is.
+    changeRecord_.findLeftBehind();
 }
 
 // What saves of an earlier run that was killed, or lost its machine, left beside the files: what
@@ -50,8 +54,8 @@ void MainWindow::load()
 void MainWindow::recoverInterruptedSaves()
 {
     QStringList told;
-    for (const QString &path :
-         {listFile_.listPath(), listFile_.backupPath(), services_.settingsLocation(kMasterPasswordSetting)}) {
+    for (const QString &path : {listFile_.listPath(), listFile_.backupPath(), changeRecord_.path(),
+                                services_.settingsLocation(kMasterPasswordSetting)}) {
         const InterruptedSaves found = services_.recoverInterruptedSaves(path);
         for (const QString &back : found.putBack)
             told.append(tr("\"%1\" was put back as \"%2\", which was missing.").arg(back, path));
@@ -146,7 +150,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 MainWindow::SaveEnd MainWindow::saveAll(const FailureQuestion &ask)
 {
     bool passwordStored = false;
-    bool listStored = false;
+    // While an earlier run's record waits for the right master password, the list file stays as
+    // that record knows it.
+    bool listStored = changeRecord_.waiting();
     for (;;) {
         QStringList failures;
         bool allInPlace = true; // every failed file holds the new content all the same
@@ -184,10 +190,13 @@ MainWindow::SaveEnd MainWindow::saveAll(const FailureQuestion &ask)
                 failures.append(written.failure);
             }
         }
-        if (failures.isEmpty())
+        if (failures.isEmpty()) {
+            changeRecord_.discard();
             return SaveEnd::Saved;
+        }
         if (!hasUnsavedWork()) {
             services_.showMessage(Message::critical(tr("Error!"), failures.join(QStringLiteral("\n\n"))));
+            changeRecord_.discard();
             return SaveEnd::Saved;
         }
         const QString whatNow =
@@ -205,6 +214,7 @@ MainWindow::SaveEnd MainWindow::saveAll(const FailureQuestion &ask)
         case SaveFailureChoice::TryAgain:
             continue;
         case SaveFailureChoice::CloseWithoutSaving:
+            changeRecord_.discard();
             return SaveEnd::LeftAsTheyAre;
         case SaveFailureChoice::KeepOpen:
             return SaveEnd::BackToWindow;

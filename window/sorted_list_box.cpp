@@ -130,6 +130,17 @@ QString SortedListBox::entryAt(int index) const
     return index >= 0 && index < count() ? model_->lines().at(index) : QString();
 }
 
+int SortedListBox::rowOf(const QString &item) const
+{
+    // Equal items sort together, just before the place the item would be added at.
+    const EntryLines &lines = model_->lines();
+    for (qsizetype row = lines.sortedRowOf(item); row-- > 0 && !sortsBefore(lines.at(row), item);) {
+        if (lines.at(row) == item)
+            return int(row);
+    }
+    return -1;
+}
+
 int SortedListBox::chosenRow() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();

@@ -30,6 +30,8 @@ public:
     int count() const;
     // The item's text; at count(), one past the last item, the empty text.
     QString entryAt(int index) const;
+    // The index of an item with exactly this text, or -1 when there is none.
+    int rowOf(const QString &item) const;
     // The selected item's index, or -1 when none is selected.
     int chosenRow() const;
 

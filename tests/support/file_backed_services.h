@@ -56,4 +56,14 @@ public:
     {
         return files.copyFile(from, to, maxBytes, expected);
     }
+    ostrane::WriteOutcome appendToFile(const QString &path, const QByteArray &bytes, ostrane::AppendTo to,
+                                       ostrane::SyncWhen when) override
+    {
+        return files.appendToFile(path, bytes, to, when);
+    }
+    ostrane::WriteOutcome removeFile(const QString &path) override { return files.removeFile(path); }
+    ostrane::WriteOutcome keepAside(const QString &path, const QString &suffix) override
+    {
+        return files.keepAside(path, suffix);
+    }
 };
