@@ -128,6 +128,10 @@ private slots:
     void neverReadsOrReplacesWhatIsNotAFile();
     void readStopsAtTheLimit();
     void copyMakesExactCopy();
+    void appendAddsAtTheEndOfAPrivateFile();
+    void appendOnFullDiskLeavesTheFileAsItWas_data();
+    void appendOnFullDiskLeavesTheFileAsItWas();
+    void keepAsideNeverReplaces();
     void copyWithoutSourceFails();
     void settingRoundTripsInPrivateFile_data();
     void settingRoundTripsInPrivateFile();
@@ -263,6 +267,89 @@ void TestQtServices::neverReadsOrReplacesWhatIsNotAFile()
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QVERIFY(!services_.copyFile(path, dir.filePath("copy"), 1024).ok());
     QVERIFY(!QFileInfo::exists(dir.filePath("copy")));
+    for (const AppendTo to : {AppendTo::NewFile, AppendTo::ExistingFile}) {
+        const WriteOutcome appended = services_.appendToFile(path, "change", to, SyncWhen::Now);
+        QVERIFY(!appended.ok());
+        QCOMPARE(QFileInfo(path).isFile(), false);
+    }
+}
+
+void TestQtServices::appendAddsAtTheEndOfAPrivateFile()
+{
+    const QString path = dir_.filePath("record");
+    const mode_t before = ::umask(0);
+    const WriteOutcome made = services_.appendToFile(path, "one", AppendTo::NewFile, SyncWhen::WithinASecond);
+    ::umask(before);
+    QVERIFY2(made.ok(), qPrintable(made.failure));
+    QCOMPARE(unixPermissions(path), kOwnerOnly);
+    // A new file is never made over one that is there.
+    QVERIFY(!services_.appendToFile(path, "other", AppendTo::NewFile, SyncWhen::Now).ok());
+    QVERIFY(services_.appendToFile(path, "+two", AppendTo::ExistingFile, SyncWhen::Now).ok());
+    QCOMPARE(contentsOf(path), QByteArray("one+two"));
+    // An existing file is never made.
+    QVERIFY(!services_.appendToFile(dir_.filePath("absent"), "x", AppendTo::ExistingFile, SyncWhen::Now).ok());
+    QVERIFY(!QFileInfo::exists(dir_.filePath("absent")));
+    // A link is not followed: what it leads to stays as it was.
+    writeFile(dir_.filePath("elsewhere"), "theirs");
+    QVERIFY(QFile::link(dir_.filePath("elsewhere"), dir_.filePath("link")));
+    const WriteOutcome linked =
+        services_.appendToFile(dir_.filePath("link"), "x", AppendTo::ExistingFile, SyncWhen::Now);
+    QVERIFY2(linked.failure.contains("link"), qPrintable(linked.failure));
+    QCOMPARE(contentsOf(dir_.filePath("elsewhere")), QByteArray("theirs"));
+
+    QVERIFY(services_.removeFile(path).ok());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(services_.removeFile(path).ok()); // nothing there is nothing to remove
+    services_.syncAppends();                  // a sync due for a removed file is no failure
+}
+
+void TestQtServices::appendOnFullDiskLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("leftFree");
+    QTest::newRow("a few bytes, disk full to the last byte") << 40 << 0;
+    QTest::newRow("200,000 bytes, 48 KiB free: written in part") << 200000 << 48 * 1024;
+}
+
+// An append that runs out of space takes back what part of it went in, so the reader never
+// finds half a change; a new file that could not be written whole is not left behind.
+void TestQtServices::appendOnFullDiskLeavesTheFileAsItWas()
+{
+    QFETCH(int, size);
+    QFETCH(int, leftFree);
+    SmallDisk disk("size=256k");
+    if (!disk.mounted())
+        QSKIP("needs root to mount a small tmpfs as a full disk");
+    const QString path = disk.filePath("record");
+    // A whole page, so that any byte more needs a page the full disk does not have.
+    const QByteArray whole(4096, 'w');
+    QVERIFY(services_.appendToFile(path, whole, AppendTo::NewFile, SyncWhen::Now).ok());
+    disk.fill(leftFree);
+    const WriteOutcome appended =
+        services_.appendToFile(path, QByteArray(size, 'c'), AppendTo::ExistingFile, SyncWhen::WithinASecond);
+    QVERIFY(!appended.ok());
+    QVERIFY2(appended.failure.contains("No space left on device"), qPrintable(appended.failure));
+    QCOMPARE(contentsOf(path), whole);
+    QVERIFY(
+        !services_.appendToFile(disk.filePath("new"), QByteArray(size, 'c'), AppendTo::NewFile, SyncWhen::Now).ok());
+    QVERIFY(!QFileInfo::exists(disk.filePath("new")));
+}
+
+void TestQtServices::keepAsideNeverReplaces()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("record");
+    writeFile(path, "first");
+    WriteOutcome kept = services_.keepAside(path, ".unreadable");
+    QVERIFY2(kept.ok(), qPrintable(kept.failure));
+    QCOMPARE(kept.keptAs, path + ".unreadable");
+    writeFile(path, "second");
+    kept = services_.keepAside(path, ".unreadable");
+    QCOMPARE(kept.keptAs, path + ".unreadable-2");
+    QCOMPARE(contentsOf(path + ".unreadable"), QByteArray("first"));
+    QCOMPARE(contentsOf(path + ".unreadable-2"), QByteArray("second"));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!services_.keepAside(path, ".unreadable").ok());
 }
 
 void TestQtServices::readStopsAtTheLimit()
