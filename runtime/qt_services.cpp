@@ -518,7 +518,7 @@ WriteOutcome QtServices::appendToFile(const QString &path, const QByteArray &byt
         QObject::connect(syncTimer_.get(), &QTimer::timeout, [this] { syncAppends(); });
     }
     if (!syncTimer_->isActive())
-        syncTimer_->start(1000);
+        syncTimer_->start(500);
     return WriteOutcome::success();
 }
 
