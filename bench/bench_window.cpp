@@ -1,14 +1,19 @@
 // The window's list operations at 1,000 and 32,766 entries, each measured as the user feels it:
-// the handler and the event loop's work for it (layout and painting of the shown window).
+// the handler and the event loop's work for it (layout and painting of the shown window). Each
+// change is recorded beside the list file: in memory, or with the real services on this machine's
+// disk, where the record's appends and its syncs (every half second) count too.
 
 #include "list_fixture.h"
+#include "runtime/qt_services.h"
 #include "runtime/recording_services.h"
 #include "window/main_window.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFrame>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -29,13 +34,24 @@ QByteArray listFileBytes(int count)
 }
 
 struct ShownForm {
-    RecordingServices services;
+    QTemporaryDir folder;
+    std::unique_ptr<ostrane::Services> services;
     std::unique_ptr<MainWindow> window;
 
-    explicit ShownForm(int entries)
+    // The list file and its record in memory, or in a folder on disk (onDisk).
+    explicit ShownForm(int entries, bool onDisk = false)
     {
-        services.files.insert(RecordingServices::path("Ostrane.dat"), listFileBytes(entries));
-        window = std::make_unique<MainWindow>(services);
+        if (onDisk) {
+            QFile list(folder.filePath("Ostrane.dat"));
+            if (!list.open(QIODevice::WriteOnly) || list.write(listFileBytes(entries)) < 0)
+                qFatal("cannot write the list file");
+            services = std::make_unique<ostrane::QtServices>(folder.path());
+        } else {
+            auto recording = std::make_unique<RecordingServices>();
+            recording->files.insert(RecordingServices::path("Ostrane.dat"), listFileBytes(entries));
+            services = std::move(recording);
+        }
+        window = std::make_unique<MainWindow>(*services);
         window->show();
         window->loginScreen->setVisible(false);
         settle();
@@ -66,10 +82,19 @@ void BM_StartWithList(benchmark::State &state)
 }
 BENCHMARK(BM_StartWithList)->Arg(0)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMillisecond);
 
+const char *storage(const benchmark::State &state)
+{
+    return state.range(1) ? "record on disk" : "record in memory";
+}
+
 void BM_Add(benchmark::State &state)
 {
-    ShownForm shown(int(state.range(0)));
+    ShownForm shown(int(state.range(0)), state.range(1) != 0);
+    state.SetLabel(storage(state));
     MainWindow &window = *shown.window;
+    // A full list refuses another entry: each Add brings it back to full.
+    if (window.entryList->count() >= kLargest)
+        window.entryList->removeAt(0);
     int n = 0;
     for (auto _ : state) {
         window.programBox->setText(QStringLiteral("Program %1").arg(150000 + n++ % 1000));
@@ -82,11 +107,12 @@ void BM_Add(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Add)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add)->Args({1000, 0})->Args({kLargest, 0})->Args({kLargest, 1})->Unit(benchmark::kMillisecond);
 
 void BM_Delete(benchmark::State &state)
 {
-    ShownForm shown(int(state.range(0)));
+    ShownForm shown(int(state.range(0)), state.range(1) != 0);
+    state.SetLabel(storage(state));
     MainWindow &window = *shown.window;
     for (auto _ : state) {
         state.PauseTiming();
@@ -102,18 +128,19 @@ void BM_Delete(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Delete)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete)->Args({1000, 0})->Args({kLargest, 0})->Args({kLargest, 1})->Unit(benchmark::kMillisecond);
 
 void BM_ClickEntry(benchmark::State &state)
 {
-    ShownForm shown(int(state.range(0)));
+    ShownForm shown(int(state.range(0)), state.range(1) != 0);
+    state.SetLabel(storage(state));
     int row = 0;
     for (auto _ : state) {
         shown.clickRow(row++ % 10);
         ShownForm::settle();
     }
 }
-BENCHMARK(BM_ClickEntry)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickEntry)->Args({1000, 0})->Args({kLargest, 0})->Args({kLargest, 1})->Unit(benchmark::kMillisecond);
 
 // Sorting what was read: a list file Ostrane wrote is already in order; one edited elsewhere may
 // not be.
@@ -139,6 +166,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The real services read their settings from here: never the user's own.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

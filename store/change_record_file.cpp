@@ -186,7 +186,8 @@ std::optional<Message> ChangeRecordFile::recoveryMessage(const Recovery &recover
             text = joined(items) + tr(" in the run that ended on %1 ").arg(ended) +
                    (one ? tr("was recovered.") : tr("were recovered."));
             text[0] = text[0].toUpper();
-            text += tr(" Ostrane saves it with the list when it closes, as any change.");
+            text += one ? tr(" It is saved when Ostrane closes, like any change.")
+                        : tr(" They are saved when Ostrane closes, like any change.");
         }
         if (applied.notFound > 0)
             text += applied.notFound == 1

@@ -165,6 +165,8 @@ class DataSafety(OstraneTestCase):
                 self.process.send_signal(number)
                 self.assertEqual(self.wait_for_exit(), 0)
                 self.assertEqual(self.read_list_file(), list_file_of(ORIGINAL + [f"New : u : {number.name}"]))
+                # What the record of the run's changes held is stored: it is gone.
+                self.assertFalse(os.path.exists(os.path.join(self.folder, "Ostrane.dat.changes")))
 
     def test_second_copy_on_the_same_folder_ends_untouched(self):
         self.write_list_file(list_file_of(ORIGINAL))

@@ -93,6 +93,8 @@ class SessionEnd(unittest.TestCase):
                 self.assertTrue(result["strace"]["saved_before_done"], result["timeline_from_trigger"])
                 self.assertTrue(result["expect_met"], result)
                 self.assertEqual(self.list_file(), list_file_of(ORIGINAL + ["Session : u : pw"]))
+                # Everything is stored, so the record of the run's changes is gone.
+                self.assertFalse(os.path.exists(os.path.join(self.folder, "Ostrane.dat.changes")))
 
     def test_a_failed_save_asked_about_and_cancelled_cancels_the_logout(self):
         self.put_program_on_a_full_disk()

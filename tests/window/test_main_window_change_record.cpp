@@ -231,7 +231,7 @@ void TestMainWindowChangeRecord::theRecoveryIsToldInOneMessage()
     QCOMPARE(services->messages,
              QList<Message>{Message::information(
                  "Recovered!", "2 entries added and 1 deleted in the run that ended on 12 December at 14:03 were "
-                               "recovered. Ostrane saves it with the list when it closes, as any change.")});
+                               "recovered. They are saved when Ostrane closes, like any change.")});
 }
 
 // The lock screen checks the stored master password; a wrong one ends the run and leaves the
