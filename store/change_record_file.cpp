@@ -235,16 +235,19 @@ void ChangeRecordFile::recordListFileWrite(const QByteArray &listFileBytes)
 {
     // Without a record there is nothing the save could make stale. The mark is on disk before the
     // list file is replaced, so that no order of crash lets the next start apply a change twice.
+    // A mark that cannot be written is not told: the save goes on, and a record without it is one
+    // the next start applies nothing of (it keeps it aside and says so).
     if (!bytes_.empty())
-        record(ChangeKind::ListFile, listFileMark(viewOfBytes(listFileBytes)), SyncWhen::Now);
+        record(ChangeKind::ListFile, listFileMark(viewOfBytes(listFileBytes)), SyncWhen::Now, Failure::Untold);
 }
 
-void ChangeRecordFile::record(ChangeKind kind, std::string bytes, SyncWhen when)
+void ChangeRecordFile::record(ChangeKind kind, std::string bytes, SyncWhen when, Failure failure)
 {
     if (found_)
         return; // an earlier run's record waits for the right master password, untouched
     if (!blocked_.isEmpty()) {
-        tellNotRecorded(blocked_);
+        if (failure == Failure::Told)
+            tellNotRecorded(blocked_);
         return;
     }
     const std::int64_t at = now();
@@ -269,7 +272,7 @@ void ChangeRecordFile::record(ChangeKind kind, std::string bytes, SyncWhen when)
     created_ = created_ || onDisk_;
     if (onDisk_)
         told_ = false;
-    else
+    else if (failure == Failure::Told)
         tellNotRecorded(written.failure);
 }
 

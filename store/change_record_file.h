@@ -85,7 +85,8 @@ public:
     void discard();
 
 private:
-    void record(ChangeKind kind, std::string bytes, SyncWhen when);
+    enum class Failure { Told, Untold };
+    void record(ChangeKind kind, std::string bytes, SyncWhen when, Failure failure = Failure::Told);
     void tellNotRecorded(const QString &why);
     QString recordedEntryText(const Change &change) const;
     static QString when(const QDateTime &at);

@@ -46,6 +46,7 @@ class DataSafety(OstraneTestCase):
         user = Driver(self.start()).unlock()
         filler = fill_disk(self.folder)
         user.add_entry("New", "u", "pw")
+        self.answer_message("Warning!")  # the change could not be recorded beside the list file
         self.exit(user)
         self.answer_message("Error!", "Escape")  # back to the window, nothing closed
         self.find_window("Ostrane")
@@ -145,10 +146,12 @@ class DataSafety(OstraneTestCase):
 
     def test_try_again_after_one_failed_sync_saves_everything(self):
         self.write_list_file(list_file_of(ORIGINAL))
-        # The first fdatasync is the lock file's at start; the second is the first save's.
-        self.launch(self.strace("fdatasync:error=EIO:when=2"), UNDER_STRACE)
+        # The first fdatasync is the lock file's at start, the second the record's of the change,
+        # half a second after it; the third is the first save's (the settings file's).
+        self.launch(self.strace("fdatasync:error=EIO:when=3"), UNDER_STRACE)
         user = Driver(self.find_window("Ostrane")).unlock()
         user.add_entry("New", "u", "pw")
+        time.sleep(1.5)
         self.exit(user)
         self.answer_message("Error!")  # Return: "Try Again"
         self.assertEqual(self.wait_for_exit(), 0)

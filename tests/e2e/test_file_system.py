@@ -237,11 +237,13 @@ class FileSystem(OstraneTestCase):
         with open(self.settings_path(), "w") as f:
             f.write("[Controls]\nNjndox=\n")  # holds the master password already: not written
         trace = os.path.join(self.work, "trace")
-        # The first fsync is the new list file's own, the second its folder's.
+        # The first fsync is the folder's of the record of the change, half a second after it; the
+        # second the new list file's own, the third its folder's.
         self.launch(["strace", "-f", "-qq", "-o", trace, "-e", "trace=fsync,renameat2", "-e",
-                     "inject=fsync:error=EIO:when=2"], UNDER_STRACE)
+                     "inject=fsync:error=EIO:when=3"], UNDER_STRACE)
         user = Driver(self.find_window("Ostrane")).unlock()
         user.add_entry("New", "u", "pw")
+        time.sleep(1.5)
         self.exit(user)
         self.answer_message("Error!")  # Return: "Try Again"
         self.assertEqual(self.wait_for_exit(), 0)
@@ -250,7 +252,7 @@ class FileSystem(OstraneTestCase):
             calls = f.read()
         # The second try wrote, synced and put the file in place again: it did not take the bytes
         # it found in place for a save.
-        self.assertGreaterEqual(calls.count("fsync("), 4, calls)
+        self.assertGreaterEqual(calls.count("fsync("), 5, calls)
         self.assertGreaterEqual(calls.count('"Ostrane.dat", RENAME_EXCHANGE'), 2, calls)
 
     def test_a_list_file_removed_while_locked_stays_removed(self):

@@ -46,6 +46,7 @@ class RealFaults(OstraneTestCase):
             user.type_into("programBox", "New")
             user.type_into("passwordBox", "entry")
             user.click("addButton")
+            self.answer_message("Warning!")  # the change could not be recorded beside the list file
             user.focus()
             user.click("exitButton")
             # The new entry cannot be saved: the user closes without saving.
