@@ -273,6 +273,8 @@ bool operator==(const EntryLines &a, const EntryLines &b)
 ListFileLines::ListFileLines(const QByteArray &file, qsizetype lineCount)
 {
     lines_.storage_ = file;
+    // Room for exactly these: growing an empty list by resize alone would set aside twice as many.
+    lines_.lines_.reserve(lineCount);
     lines_.lines_.resize(lineCount);
     next_ = lines_.lines_.data();
     end_ = next_ + lineCount;
