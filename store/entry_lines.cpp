@@ -26,10 +26,23 @@ char16_t storedCharacter(std::string_view line, std::size_t i)
     return codepage::toUnicode(cipheredCode(static_cast<unsigned char>(line[i]), i));
 }
 
+// entryLineSortsBefore on two stored lines from position `from` on, where a character beyond ASCII
+// is: both lines decoded whole and handed to the Unicode order. Kept apart so that the ASCII walk
+// below stays small enough to be inlined where lines are compared.
+[[gnu::noinline]] bool storedSortsBeforeFrom(std::string_view a, std::string_view b, std::size_t from)
+{
+    std::array<char16_t, kMaxEntryLength> left;
+    std::array<char16_t, kMaxEntryLength> right;
+    decodeFileLineInto(a, left.data());
+    decodeFileLineInto(b, right.data());
+    return entryLineSortsBefore(QStringView(left.data() + from, qsizetype(a.size() - from)),
+                                QStringView(right.data() + from, qsizetype(b.size() - from)));
+}
+
 // entryLineSortsBefore on two stored lines, decoding only what the order needs. The same byte at
 // the same place is the same character, so a common prefix of bytes is passed over undecoded; the
 // case-insensitive order compares character by character, so that prefix cannot change it.
-bool storedSortsBefore(std::string_view a, std::string_view b)
+inline bool storedSortsBefore(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     std::size_t i = 0;
@@ -48,14 +61,8 @@ bool storedSortsBefore(std::string_view a, std::string_view b)
             continue;
         const char16_t l = storedCharacter(a, i);
         const char16_t r = storedCharacter(b, i);
-        if (l >= 0x80 || r >= 0x80) {
-            std::array<char16_t, kMaxEntryLength> left;
-            std::array<char16_t, kMaxEntryLength> right;
-            decodeFileLineInto(a, left.data());
-            decodeFileLineInto(b, right.data());
-            return entryLineSortsBefore(QStringView(left.data() + i, qsizetype(a.size() - i)),
-                                        QStringView(right.data() + i, qsizetype(b.size() - i)));
-        }
+        if (l >= 0x80 || r >= 0x80)
+            return storedSortsBeforeFrom(a, b, i);
         if (asciiLower(l) != asciiLower(r))
             return asciiLower(l) < asciiLower(r);
     }
@@ -157,15 +164,29 @@ void EntryLines::insert(qsizetype row, const QString &entryLine)
     lines_.insert(row, lineFor(entryLine));
 }
 
+// Lines read from a file are all stored: they are compared as bytes straight from the buffer,
+// without asking each time where a line's text is kept.
+bool EntryLines::isSorted() const
+{
+    if (!unstorable_.isEmpty()) {
+        return std::is_sorted(lines_.cbegin(), lines_.cend(), [this](Line a, Line b) { return sortsBefore(a, b); });
+    }
+    const char *bytes = storage_.constData();
+    const auto bytesAt = [bytes](Line line) { return std::string_view(bytes + line.offset, line.length); };
+    return std::is_sorted(lines_.cbegin(), lines_.cend(),
+                          [&bytesAt](Line a, Line b) { return storedSortsBefore(bytesAt(a), bytesAt(b)); });
+}
+
 // std::stable_sort keeps equal lines in the order given, and std::merge takes equal lines from the
 // first range first, so existing lines stay before equal new ones: the same order as inserting one
 // at a time after every equal line. A list file Ostrane wrote is already sorted, so the common case
 // is one pass to check that.
 void EntryLines::mergeSorted(EntryLines added)
 {
-    const auto before = [&added](Line a, Line b) { return added.sortsBefore(a, b); };
-    if (!std::is_sorted(added.lines_.cbegin(), added.lines_.cend(), before))
-        std::stable_sort(added.lines_.begin(), added.lines_.end(), before);
+    if (!added.isSorted()) {
+        std::stable_sort(added.lines_.begin(), added.lines_.end(),
+                         [&added](Line a, Line b) { return added.sortsBefore(a, b); });
+    }
     if (lines_.isEmpty()) {
         *this = std::move(added);
         return;
@@ -249,15 +270,30 @@ bool operator==(const EntryLines &a, const EntryLines &b)
     return true;
 }
 
-ListFileLines::ListFileLines(const QByteArray &file)
+ListFileLines::ListFileLines(const QByteArray &file, qsizetype lineCount)
 {
     lines_.storage_ = file;
+    // Room for exactly these: growing an empty list by resize alone would set aside twice as many.
+    lines_.lines_.reserve(lineCount);
+    lines_.lines_.resize(lineCount);
+    next_ = lines_.lines_.data();
+    end_ = next_ + lineCount;
 }
 
-void ListFileLines::add(std::string_view line)
+// More lines than counted: twice the places, the filled ones kept.
+void ListFileLines::makeRoom()
 {
-    const auto offset = std::uint32_t(line.data() - lines_.storage_.constData());
-    lines_.lines_.append({offset, std::uint16_t(line.size()), true});
+    const qsizetype filled = next_ - lines_.lines_.data();
+    lines_.lines_.resize(2 * filled + 16);
+    next_ = lines_.lines_.data() + filled;
+    end_ = lines_.lines_.data() + lines_.lines_.size();
+}
+
+EntryLines ListFileLines::take()
+{
+    lines_.lines_.resize(next_ - lines_.lines_.data());
+    next_ = end_ = nullptr;
+    return std::move(lines_);
 }
 
 } // namespace ostrane

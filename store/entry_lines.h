@@ -68,6 +68,8 @@ private:
     std::string_view bytesOf(Line line) const;
     QString textOf(Line line) const;
     bool sortsBefore(Line a, Line b) const;
+    // Whether no line sorts before the one ahead of it.
+    bool isSorted() const;
     bool sameLine(Line a, const EntryLines &other, Line b) const;
     bool sharesEverythingWith(const EntryLines &other) const;
     Line lineFor(const QString &entryLine);
@@ -81,13 +83,29 @@ private:
 // in the file, which the EntryLines then shares.
 class ListFileLines {
 public:
-    explicit ListFileLines(const QByteArray &file);
+    // `lineCount` is how many lines the file has, as listFileLineCount counts them: the places of
+    // that many lines are set aside at once and filled in as the lines come.
+    ListFileLines(const QByteArray &file, qsizetype lineCount);
     // A line of the file given, as forEachListFileLine hands it on.
     void add(std::string_view line);
-    EntryLines take() { return std::move(lines_); }
+    EntryLines take();
 
 private:
+    void makeRoom();
+
     EntryLines lines_;
+    EntryLines::Line *next_ = nullptr; // the place the next line takes
+    EntryLines::Line *end_ = nullptr;  // past the last place set aside
 };
+
+// Filling a place set aside is a store; appending to the list would check its sharing and its room
+// for every line. Defined here so that the walk over the file's lines takes it in.
+inline void ListFileLines::add(std::string_view line)
+{
+    if (next_ == end_)
+        makeRoom();
+    const auto offset = std::uint32_t(line.data() - lines_.storage_.constData());
+    *next_++ = {offset, std::uint16_t(line.size()), true};
+}
 
 } // namespace ostrane

@@ -26,8 +26,13 @@ qsizetype listFileLineCount(QByteArrayView bytes)
 
 DecodedList decodeListFile(const QByteArray &bytes)
 {
+    return decodeListFile(bytes, listFileLineCount(bytes));
+}
+
+DecodedList decodeListFile(const QByteArray &bytes, qsizetype lineCount)
+{
     DecodedList decoded;
-    ListFileLines lines(bytes);
+    ListFileLines lines(bytes, lineCount);
     forEachListFileLine(
         std::string_view(bytes.constData(), std::size_t(bytes.size())), [&](std::string_view line) { lines.add(line); },
         [&](UnreadLine line) { decoded.unread.push_back(line); });

@@ -33,6 +33,9 @@ qsizetype listFileLineCount(QByteArrayView bytes);
 
 // Every entry of a list file, kept where it stands in the file's bytes until its text is asked for.
 DecodedList decodeListFile(const QByteArray &bytes);
+// The same, for a caller that has counted the lines already (listFileLineCount): the places of that
+// many lines are set aside at once, not grown line by line.
+DecodedList decodeListFile(const QByteArray &bytes, qsizetype lineCount);
 
 // The list file holding these entry lines, or nothing when one of them cannot be stored
 // (whyUnstorable says why). The same as EntryLines::listFileBytes of a list of these lines.

@@ -68,7 +68,8 @@ LoadedList ListFileStore::read()
     case FileRead::Status::Read:
         break;
     }
-    if (listFileLineCount(file.bytes) > kMaxListFileLines) {
+    const qsizetype lineCount = listFileLineCount(file.bytes);
+    if (lineCount > kMaxListFileLines) {
         services_.showMessage(Message::critical(
             tr("Error!"),
             tr("The list file \"%1\" cannot be used: it has more than %2 lines, far more than any list.\n\n"
@@ -77,7 +78,7 @@ LoadedList ListFileStore::read()
                 .arg(kMaxListFileLines)));
         return {{}, LoadedList::Outcome::Refused};
     }
-    DecodedList decoded = decodeListFile(file.bytes);
+    DecodedList decoded = decodeListFile(file.bytes, lineCount);
     if (!decoded.unread.empty()) {
         warnNotReadWhole(describeUnread(decoded.unread));
         return {std::move(decoded.entries), LoadedList::Outcome::Partly};

@@ -53,6 +53,13 @@ void TestListFileCodec::parse_data()
     QTest::newRow("lone CR ends a line") << storedLine(kMail) + "\r" + storedLine(kBank) + "\r\n\r\n"
                                          << QStringList{kMail, kBank} << QList<int>{} << false;
     QTest::newRow("255 characters") << storedLine(longest) + "\r\n\r\n" << QStringList{longest} << QList<int>{} << true;
+    QStringList forty;
+    for (int i = 10; i < 50; ++i)
+        forty.append(QStringLiteral("entry %1").arg(i));
+    QByteArray fortyLines;
+    for (const QString &entry : forty)
+        fortyLines += storedLine(entry) + "\r\n";
+    QTest::newRow("forty entries") << fortyLines + "\r\n" << forty << QList<int>{} << true;
     QTest::newRow("256-byte line is reported, the rest read")
         << storedLine(kMail) + "\r\n" + QByteArray(256, 'q') + "\r\n" + storedLine(kBank) + "\r\n" +
                QByteArray(300, 'q') + "\r\n\r\n"
@@ -72,6 +79,14 @@ void TestListFileCodec::parse()
     for (const auto &line : contents.unread)
         unread.append(int(line.lineNumber));
     QCOMPARE(unread, unreadLines);
+
+    // A reader that counted the lines first sets their places aside; with a count short of them
+    // it makes room as the lines come. Either way the list is the same.
+    for (const qsizetype lineCount : {listFileLineCount(file), qsizetype(0), qsizetype(1)}) {
+        const DecodedList counted = decodeListFile(file, lineCount);
+        QCOMPARE(counted.entries.texts(), entries);
+        QCOMPARE(counted.unread.size(), contents.unread.size());
+    }
 
     const auto written = encodeListFile(entries);
     QVERIFY(written);

@@ -64,6 +64,9 @@ void TestSortedListBox::addingManyEqualsAddingOneByOne_data()
     QTest::newRow("into an empty list") << QStringList{} << mixedItems(500, 1);
     QTest::newRow("into a filled list") << mixedItems(200, 2) << mixedItems(300, 3);
     QTest::newRow("already sorted") << QStringList{} << QStringList{"a", "A", "b", "B"};
+    // A line outside the list file's code page is kept as text, not as stored bytes.
+    QTest::newRow("one not storable, in order") << QStringList{} << QStringList{"a", "b", "\u4E2D"};
+    QTest::newRow("one not storable, out of order") << QStringList{} << QStringList{"\u4E2D", "a", "b"};
 }
 
 void TestSortedListBox::addingManyEqualsAddingOneByOne()
