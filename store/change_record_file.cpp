@@ -10,11 +10,6 @@ namespace ostrane {
 
 namespace {
 
-std::string_view viewOfBytes(const QByteArray &bytes)
-{
-    return {bytes.constData(), std::size_t(bytes.size())};
-}
-
 std::int64_t now()
 {
     return QDateTime::currentSecsSinceEpoch();
@@ -24,7 +19,13 @@ std::int64_t now()
 // password a settings file keeps unpaired surrogates of comes back exactly.
 std::string passwordBytes(const QString &password)
 {
-    return std::string(reinterpret_cast<const char *>(password.utf16()), std::size_t(password.size()) * 2);
+    std::string bytes;
+    bytes.reserve(std::size_t(password.size()) * 2);
+    for (const QChar unit : password) {
+        bytes.push_back(char(unit.unicode() & 0xFF));
+        bytes.push_back(char(unit.unicode() >> 8));
+    }
+    return bytes;
 }
 
 QString passwordOf(const std::string &bytes)
@@ -43,6 +44,13 @@ QString entries(int count, const QString &what, bool alone)
         return ChangeRecordFile::tr("%L1 %2").arg(count).arg(what);
     return count == 1 ? ChangeRecordFile::tr("1 entry %1").arg(what)
                       : ChangeRecordFile::tr("%L1 entries %2").arg(count).arg(what);
+}
+
+// An entry line from what the record holds of it; a null text when it cannot be read.
+QString recordedEntryText(const Change &change)
+{
+    const auto text = decodeFileLine(change.bytes);
+    return text ? qStringOf(*text) : QString();
 }
 
 QString joined(const QStringList &items)
@@ -81,12 +89,6 @@ QString ChangeRecordFile::when(const QDateTime &at)
                                        : QStringLiteral("d MMMM yyyy 'at' HH:mm"));
 }
 
-QString ChangeRecordFile::recordedEntryText(const Change &change) const
-{
-    const auto text = decodeFileLine(change.bytes);
-    return text ? qStringOf(*text) : QString();
-}
-
 ChangeRecordFile::Recovery ChangeRecordFile::recover(const QByteArray &listFileBytes)
 {
     Recovery recovery;
@@ -100,8 +102,8 @@ ChangeRecordFile::Recovery ChangeRecordFile::recover(const QByteArray &listFileB
         blocked_ = found.reason;
         return recovery;
     }
-    const ChangeRecord parsed = found.read() ? parseChangeRecord(viewOfBytes(found.bytes)) : ChangeRecord();
-    const Replay replay = replayOnto(parsed, viewOfBytes(listFileBytes));
+    const ChangeRecord parsed = found.read() ? parseChangeRecord(viewOf(found.bytes)) : ChangeRecord();
+    const Replay replay = replayOnto(parsed, viewOf(listFileBytes));
     for (const Change &change : parsed.changes)
         recovery.endedAt = std::max(recovery.endedAt, QDateTime::fromSecsSinceEpoch(change.at));
     recovery.found = parsed.status == ChangeRecord::Status::Unreadable ? Recovery::Found::Unreadable
@@ -238,7 +240,7 @@ void ChangeRecordFile::recordListFileWrite(const QByteArray &listFileBytes)
     // A mark that cannot be written is not told: the save goes on, and a record without it is one
     // the next start applies nothing of (it keeps it aside and says so).
     if (!bytes_.empty())
-        record(ChangeKind::ListFile, listFileMark(viewOfBytes(listFileBytes)), SyncWhen::Now, Failure::Untold);
+        record(ChangeKind::ListFile, listFileMark(viewOf(listFileBytes)), SyncWhen::Now, Failure::Untold);
 }
 
 void ChangeRecordFile::record(ChangeKind kind, std::string bytes, SyncWhen when, Failure failure)
@@ -253,7 +255,7 @@ void ChangeRecordFile::record(ChangeKind kind, std::string bytes, SyncWhen when,
     const std::int64_t at = now();
     if (bytes_.empty()) {
         bytes_ = changeRecordHeader(at) +
-                 encodedChange({ChangeKind::ListFile, at, listFileMark(viewOfBytes(listFile_.knownBytes()))});
+                 encodedChange({ChangeKind::ListFile, at, listFileMark(viewOf(listFile_.knownBytes()))});
     }
     const std::string piece = encodedChange({kind, at, std::move(bytes)});
     bytes_ += piece;

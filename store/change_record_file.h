@@ -88,7 +88,6 @@ private:
     enum class Failure { Told, Untold };
     void record(ChangeKind kind, std::string bytes, SyncWhen when, Failure failure = Failure::Told);
     void tellNotRecorded(const QString &why);
-    QString recordedEntryText(const Change &change) const;
     static QString when(const QDateTime &at);
 
     Services &services_;

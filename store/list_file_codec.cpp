@@ -34,7 +34,7 @@ DecodedList decodeListFile(const QByteArray &bytes, qsizetype lineCount)
     DecodedList decoded;
     ListFileLines lines(bytes, lineCount);
     forEachListFileLine(
-        std::string_view(bytes.constData(), std::size_t(bytes.size())), [&](std::string_view line) { lines.add(line); },
+        viewOf(bytes), [&](std::string_view line) { lines.add(line); },
         [&](UnreadLine line) { decoded.unread.push_back(line); });
     decoded.entries = lines.take();
     return decoded;
