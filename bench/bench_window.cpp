@@ -10,6 +10,7 @@
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
@@ -57,7 +58,12 @@ struct ShownForm {
         settle();
     }
 
-    static void settle() { QApplication::processEvents(); }
+    // Until nothing is left to do: a change's layout may post its repaint for a later pass.
+    static void settle()
+    {
+        for (int pass = 0; pass < 10 && QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);)
+            ++pass;
+    }
 
     void clickRow(int row)
     {

@@ -20,7 +20,6 @@ MainWindow::MainWindow(Services &services, QWidget *parent)
     listFile_.setBeforeReplacing([this](const QByteArray &bytes) { changeRecord_.recordListFileWrite(bytes); });
     guardAccessibility();
     createControls();
-    entryList->setCover(loginScreen);
     connectHandlers();
     // Leaving the event loop by any road other than closing the window still stores everything.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::unload);

@@ -3,9 +3,13 @@
 #include "window/focus_mark.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace ostrane {
 
@@ -15,15 +19,6 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
-
-    // The view asks for an index of every row when it lays them out; this answers without the
-    // three virtual calls of the default.
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
-    {
-        if (parent.isValid() || column != 0 || row < 0 || row >= lines_.size())
-            return {};
-        return createIndex(row, column);
-    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -37,12 +32,13 @@ public:
 
     const EntryLines &lines() const { return lines_; }
 
-    void insertSorted(const QString &item)
+    int insertSorted(const QString &item)
     {
         const int row = int(lines_.sortedRowOf(item));
         beginInsertRows({}, row, row);
         lines_.insert(row, item);
         endInsertRows();
+        return row;
     }
 
     void mergeSorted(EntryLines added)
@@ -75,7 +71,8 @@ SortedListBox::SortedListBox(QWidget *parent) : QListView(parent), model_(new En
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
+    // The scroll bar counts rows, whatever the style prefers.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setTextElideMode(Qt::ElideNone);
     // A line longer than the list is cut off at its right edge, never scrolled to.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -89,14 +86,17 @@ bool SortedListBox::sortsBefore(const QString &a, const QString &b)
 
 void SortedListBox::insertSorted(const QString &item)
 {
-    model_->insertSorted(item);
+    const int row = model_->insertSorted(item);
+    showRowsChangedFrom(row, row == count() - 1);
 }
 
 void SortedListBox::insertAllSorted(EntryLines items)
 {
     // The model is reset, which leaves no item selected.
-    if (!items.isEmpty())
+    if (!items.isEmpty()) {
         model_->mergeSorted(std::move(items));
+        rowHeight_ = -1;
+    }
 }
 
 void SortedListBox::insertAllSorted(const QStringList &items)
@@ -113,11 +113,13 @@ void SortedListBox::removeAt(int index)
     if (index == chosenRow())
         selectionModel()->clear();
     model_->removeAt(index);
+    showRowsChangedFrom(index, index == count());
 }
 
 void SortedListBox::clear()
 {
     model_->clear();
+    rowHeight_ = -1;
 }
 
 int SortedListBox::count() const
@@ -157,39 +159,220 @@ QStringList SortedListBox::items() const
     return model_->lines().texts();
 }
 
-void SortedListBox::setCover(QWidget *cover)
+int SortedListBox::rowHeight() const
 {
-    cover_ = cover;
-    cover_->installEventFilter(this);
-    setCovered(!cover_->isHidden());
+    if (rowHeight_ < 0) {
+        // The last entry stands for all: the rows' text is of one font and one line.
+        rowHeight_ = 0;
+        if (const int last = count() - 1; last >= 0) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            const QModelIndex sample = model_->index(last, 0);
+            rowHeight_ = std::max(0, itemDelegateForIndex(sample)->sizeHint(option, sample).height());
+        }
+    }
+    return rowHeight_;
 }
 
-bool SortedListBox::eventFilter(QObject *watched, QEvent *event)
+QRect SortedListBox::visualRect(const QModelIndex &index) const
 {
-    if (watched == cover_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-        setCovered(event->type() == QEvent::ShowToParent);
-    return QListView::eventFilter(watched, event);
+    const int height = rowHeight();
+    if (!index.isValid() || index.model() != model_ || index.row() >= count() || height == 0)
+        return {};
+    return QRect(0, index.row() * height - verticalOffset(), viewport()->width(), height);
 }
 
-void SortedListBox::setCovered(bool covered)
+QModelIndex SortedListBox::indexAt(const QPoint &point) const
 {
-    covered_ = covered;
-    if (!covered_ && layoutWaiting_)
-        doItemsLayout();
+    const int height = rowHeight();
+    const int y = point.y() + verticalOffset();
+    if (height == 0 || point.x() < 0 || point.x() >= viewport()->width() || y < 0 || y / height >= count())
+        return {};
+    return model_->index(y / height, 0);
 }
 
-// Laying out walks every row; under the cover nobody sees them, so it waits for the cover to hide.
+int SortedListBox::horizontalOffset() const
+{
+    return 0; // a line longer than the list is cut off, never scrolled to
+}
+
+int SortedListBox::verticalOffset() const
+{
+    return verticalScrollBar()->value() * rowHeight();
+}
+
+// Scrolls as little as brings the row into view, or puts it at the top, centre or bottom, counting
+// only the rows that fit on screen whole.
+void SortedListBox::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const QRect rect = visualRect(index);
+    if (!rect.isValid())
+        return;
+    const QRect area = viewport()->rect();
+    if (hint == EnsureVisible) {
+        if (area.contains(rect)) {
+            viewport()->update(rect);
+            return;
+        }
+        if (rect.top() < area.top())
+            hint = PositionAtTop;
+        else if (rect.bottom() > area.bottom())
+            hint = PositionAtBottom;
+        else
+            return;
+    }
+    const int row = index.row();
+    const int rowsOnScreen = std::min(row + 1, std::max(1, area.height() / rect.height()));
+    switch (hint) {
+    case PositionAtTop:
+        verticalScrollBar()->setValue(row);
+        break;
+    case PositionAtBottom:
+        verticalScrollBar()->setValue(row - rowsOnScreen + 1);
+        break;
+    case PositionAtCenter:
+        verticalScrollBar()->setValue(row - rowsOnScreen / 2);
+        break;
+    case EnsureVisible:
+        break;
+    }
+}
+
 void SortedListBox::doItemsLayout()
 {
-    layoutWaiting_ = covered_;
-    if (!covered_)
-        QListView::doItemsLayout();
+    rowHeight_ = -1; // the font or the style may have changed
+    QAbstractItemView::doItemsLayout();
 }
 
+// The scroll bar moves by rows, a page being the rows that fit whole; a list that fits needs none
+// (its page is then the whole list and a step past it, as Qt's list view makes it).
 void SortedListBox::updateGeometries()
 {
-    QListView::updateGeometries();
+    const int rows = count();
+    const int height = rowHeight();
+    QScrollBar *bar = verticalScrollBar();
+    if (geometry().isEmpty() || rows == 0 || height == 0) {
+        bar->setRange(0, 0);
+    } else {
+        const int viewportHeight = viewport()->height();
+        const int page = qint64(rows) * height <= viewportHeight ? rows + 1 : viewportHeight / height;
+        bar->setSingleStep(1);
+        bar->setPageStep(page);
+        bar->setRange(0, std::max(0, rows - page));
+    }
     horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+void SortedListBox::scrollContentsBy(int dx, int dy)
+{
+    Q_UNUSED(dx);
+    const int pixels = dy * rowHeight();
+    scrollDirtyRegion(0, pixels);
+    viewport()->scroll(0, pixels);
+}
+
+// A press chooses the row under it; a rectangle (from the keys) the rows between its corners.
+void SortedListBox::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QModelIndex first = indexAt(rect.topLeft());
+    const QModelIndex last = rect.size() == QSize(1, 1) ? first : indexAt(rect.bottomRight());
+    QItemSelection selection;
+    if (first.isValid() && last.isValid())
+        selection.select(first.row() <= last.row() ? first : last, first.row() <= last.row() ? last : first);
+    selectionModel()->select(selection, command);
+}
+
+QRegion SortedListBox::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        if (range.isValid() && range.model() == model_) {
+            const QRect top = visualRect(model_->index(range.top(), 0));
+            const QRect shown =
+                top.united(visualRect(model_->index(range.bottom(), 0))).intersected(viewport()->rect());
+            if (!shown.isEmpty())
+                region += shown;
+        }
+    }
+    return region;
+}
+
+// Rows come and go through this list's own operations, which show the change at once: the view's
+// own full relayout is not needed.
+void SortedListBox::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void SortedListBox::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void SortedListBox::showRowsChangedFrom(int row, bool lastRowChanged)
+{
+    const int height = rowHeight();
+    if (lastRowChanged) {
+        rowHeight_ = -1;
+        if (rowHeight() != height) {
+            updateGeometries();
+            viewport()->update();
+            return;
+        }
+    }
+    updateGeometries();
+    const int top = std::max(0, row * height - verticalOffset());
+    if (top < viewport()->height())
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+}
+
+// A screen reader is told of the focus and the selection by row.
+void SortedListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    // The list's own focus mark shows exactly while no entry is current.
+    if (current.isValid() != previous.isValid())
+        viewport()->update();
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void SortedListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (QAccessible::isActive()) {
+        const auto tell = [this](const QItemSelection &rows, QAccessible::Event what) {
+            if (const QModelIndex row = rows.indexes().value(0); row.isValid()) {
+                QAccessibleEvent event(this, what);
+                event.setChild(row.row());
+                QAccessible::updateAccessibility(&event);
+            }
+        };
+        tell(selected, QAccessible::SelectionAdd);
+        tell(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+// Under a style that marks the row under the mouse, the list knows which it is.
+bool SortedListBox::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        hovered_ = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        hovered_ = QPersistentModelIndex();
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
 }
 
 // Only "Copy PW" puts a password on the clipboard: the view's own copy of the current item (Ctrl+C,
@@ -204,14 +387,48 @@ void SortedListBox::keyPressEvent(QKeyEvent *event)
 }
 
 // With no entry chosen, the first move of the keys chooses the first entry (the last for End),
-// wherever the view's current item happens to be.
+// wherever the view's current item happens to be. A page moves by one less than the rows that fit
+// whole, so the row at one edge ends at the other.
 QModelIndex SortedListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    if (takingFocus_)
+    Q_UNUSED(modifiers);
+    const int rows = count();
+    if (takingFocus_ || rows == 0)
         return QModelIndex();
-    if (chosenRow() == -1 && count() > 0)
-        return model_->index(action == MoveEnd ? count() - 1 : 0, 0);
-    return QListView::moveCursor(action, modifiers);
+    const QModelIndex current = currentIndex();
+    if (chosenRow() == -1 || !current.isValid())
+        return model_->index(action == MoveEnd && chosenRow() == -1 ? rows - 1 : 0, 0);
+    const int row = current.row();
+    const int height = rowHeight();
+    const int viewportHeight = viewport()->height();
+    const int page = height > 0 && height < viewportHeight ? viewportHeight / height - 1 : 1;
+    int to = row;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        to = row - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        to = row + 1;
+        break;
+    case MovePageUp:
+        to = row - page;
+        break;
+    case MovePageDown:
+        to = row + page;
+        break;
+    case MoveHome:
+        to = 0;
+        break;
+    case MoveEnd:
+        to = rows - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return model_->index(std::clamp(to, 0, rows - 1), 0);
 }
 
 // Taking the focus chooses nothing and makes no entry current, so no entry looks chosen, or is
@@ -230,10 +447,34 @@ void SortedListBox::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
-// With no current entry the style marks none, so the list marks its own focus.
+// Paints the rows the event covers, each as the view's own painting would; with no current entry
+// the style marks none, so the list marks its own focus.
 void SortedListBox::paintEvent(QPaintEvent *event)
 {
-    QListView::paintEvent(event);
+    const int height = rowHeight();
+    if (height > 0) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QStyle::State state = option.state;
+        const QModelIndex current = currentIndex();
+        const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+        QPainter painter(viewport());
+        const QRect area = event->rect();
+        const int last = std::min(count() - 1, (area.bottom() + verticalOffset()) / height);
+        for (int row = std::max(0, (area.top() + verticalOffset()) / height); row <= last; ++row) {
+            const QModelIndex index = model_->index(row, 0);
+            option.rect = visualRect(index);
+            option.state = state;
+            if (selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (focus && index == current)
+                option.state |= QStyle::State_HasFocus;
+            option.state.setFlag(QStyle::State_MouseOver, index == hovered_);
+            if (state & QStyle::State_Enabled)
+                option.palette.setCurrentColorGroup(QPalette::Normal);
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
     if (!currentIndex().isValid())
         drawFocusMark(this, viewport());
 }

@@ -43,9 +43,11 @@ public:
     // Whether a sorts before b.
     static bool sortsBefore(const QString &a, const QString &b);
 
-    // A widget that covers the list while it is shown. Meanwhile the list's rows are not laid
-    // out: that waits until the cover hides, however it goes.
-    void setCover(QWidget *cover);
+    // Every row is as high as the last one asks to be, so a row's place follows from its index:
+    // nothing is laid out row by row, and no step grows with the length of the list.
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void doItemsLayout() override;
 
 signals:
@@ -54,8 +56,17 @@ signals:
     void entryChosen();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -70,14 +81,16 @@ protected:
 
 private:
     void onSelectionChanged();
-    void setCovered(bool covered);
+    int rowHeight() const;
+    // Shows a change of the rows from `row` on: the scroll range, and a repaint of the rows on
+    // screen that moved.
+    void showRowsChangedFrom(int row, bool lastRowChanged);
 
     EntryListModel *model_;
     bool mousePressing_ = false;
     bool takingFocus_ = false;
-    QWidget *cover_ = nullptr;
-    bool covered_ = false;
-    bool layoutWaiting_ = false;
+    mutable int rowHeight_ = -1; // -1 until asked for after a change that may alter it
+    QPersistentModelIndex hovered_;
 };
 
 } // namespace ostrane

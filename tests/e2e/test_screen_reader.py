@@ -1,6 +1,7 @@
 """The real program with a real screen reader, Orca: it announces the login box as a password field
 and each control the focus reaches inside the panels, reads nothing behind the login screen in its
-flat review, speaks no character of a master password, typed or deleted, and confirms "Copy PW"."""
+flat review, speaks no character of a master password, typed or deleted, confirms "Copy PW", and
+speaks each entry the keys move to in the list.""""
 
 import os
 import shutil
@@ -34,12 +35,12 @@ class ScreenReader(unittest.TestCase):
         if not BINARY or not os.path.exists(BINARY):
             self.fail("OSTRANE_BINARY must name the built program")
 
-    def start(self, session):
+    def start(self, session, entries=("Bank : me : pw-bank-1",)):
         folder = os.path.join(session.dir, "program")
         os.makedirs(folder)
         shutil.copy2(BINARY, os.path.join(folder, "ostrane"))
         with open(os.path.join(folder, "Ostrane.dat"), "wb") as f:
-            f.write(list_file_of(["Bank : me : pw-bank-1"]))
+            f.write(list_file_of(list(entries)))
         config = session.env["XDG_CONFIG_HOME"]
         with open(os.path.join(config, "MyApp.ini"), "w") as f:
             f.write(f"[Controls]\nNjndox={MASTER}\n")
@@ -106,6 +107,28 @@ class ScreenReader(unittest.TestCase):
             session.settle()
             said = " ".join(session.speech_since(mark)).lower()
             self.assertIn("password copied", said)
+            session.program.terminate()
+            session.program.wait(timeout=15)
+
+    def test_moving_through_the_list_speaks_each_entry(self):
+        entries = ["Bank : me : pw-bank-1", "Mail : you : pw-mail-2", "Shop : us : pw-shop-3"]
+        with ScreenReaderSession() as session:
+            self.start(session, entries)
+            session.type(MASTER)
+            session.key("Tab")
+            session.key("space")
+            session.settle()
+            # A click below the entries gives the list the focus and chooses none.
+            x, y = centre("entryList")
+            session.xdo("mousemove", "--sync", "--window", session.wid, x, y, "click", "1")
+            session.settle()
+            for key, spoken, unspoken in (("Down", "bank", "mail"), ("End", "shop", "bank"), ("Up", "mail", "shop")):
+                mark = session.mark()
+                session.key(key)
+                session.settle()
+                said = " ".join(session.speech_since(mark)).lower()
+                self.assertIn(spoken, said, (key, said))
+                self.assertNotIn(unspoken, said, (key, said))
             session.program.terminate()
             session.program.wait(timeout=15)
 

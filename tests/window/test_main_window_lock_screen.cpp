@@ -21,7 +21,7 @@ private slots:
     void wrongPasswordShutsDownAndKeepsTheList();
     void enterPressesNothing();
     void loginScreenCoversTheWindow();
-    void listIsLaidOutOnceUncovered();
+    void listWorksAtOnceUncovered();
 };
 
 void TestMainWindowLockScreen::unlock_data()
@@ -132,9 +132,9 @@ void TestMainWindowLockScreen::loginScreenCoversTheWindow()
     }
 }
 
-// Under the login screen the list's rows are not laid out (with a long list that is most of the
-// start-up); once it is gone they are, at once, so the first click finds its entry.
-void TestMainWindowLockScreen::listIsLaidOutOnceUncovered()
+// The list under the login screen is ready the moment the screen goes: the first click finds its
+// entry.
+void TestMainWindowLockScreen::listWorksAtOnceUncovered()
 {
     QStringList entries;
     for (int i = 0; i < 200; ++i)
@@ -145,7 +145,6 @@ void TestMainWindowLockScreen::listIsLaidOutOnceUncovered()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QApplication::processEvents();
-    QCOMPARE(window.entryList->verticalScrollBar()->maximum(), 0);
     window.loginScreen->setVisible(false);
     QVERIFY(window.entryList->verticalScrollBar()->maximum() > 0);
     windowdriving::clickItem(window, 3);

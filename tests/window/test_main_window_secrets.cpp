@@ -248,7 +248,7 @@ void TestMainWindowSecrets::longEntryIsCutOffNotScrolled()
     MainWindow window(services);
     showUnlocked(window);
     SortedListBox *list = window.entryList;
-    QVERIFY(list->visualRect(list->model()->index(0, 0)).width() > list->viewport()->width());
+    QVERIFY(list->sizeHintForIndex(list->model()->index(0, 0)).width() > list->viewport()->width());
     QVERIFY(!list->horizontalScrollBar()->isVisible());
     QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
     const QPoint at = centreOf(list, 0);

@@ -1,6 +1,8 @@
 #include "window/sorted_list_box.h"
 
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 
 using namespace ostrane;
@@ -22,6 +24,18 @@ QStringList mixedItems(int count, quint32 seed)
     return items;
 }
 
+// The protected cursor moves and offsets of both lists, to compare them.
+struct ReferenceList : QListView {
+    using QListView::moveCursor;
+    using QListView::verticalOffset;
+    static constexpr CursorAction kActions[] = {MoveUp,  MoveDown,   MoveLeft,     MoveRight, MoveHome,
+                                                MoveEnd, MovePageUp, MovePageDown, MoveNext,  MovePrevious};
+};
+struct MovableList : SortedListBox {
+    using SortedListBox::moveCursor;
+    using SortedListBox::verticalOffset;
+};
+
 } // namespace
 
 class TestSortedListBox : public QObject {
@@ -33,6 +47,9 @@ private slots:
     void equalItemsGoAfterExistingOnes();
     void listPastTheEndIsEmpty();
     void removingTheSelectedItemLeavesNoneSelected();
+    void placesRowsLikeQtsListView_data();
+    void placesRowsLikeQtsListView();
+    void repaintsWhatAChangeMoved();
 };
 
 void TestSortedListBox::ordersLikeQtIgnoringCase()
@@ -115,6 +132,133 @@ void TestSortedListBox::removingTheSelectedItemLeavesNoneSelected()
     list.removeAt(0);
     QCOMPARE(list.chosenRow(), -1);
     QCOMPARE(list.items(), QStringList{"c"});
+}
+
+void TestSortedListBox::placesRowsLikeQtsListView_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pageRows");    // whole rows the list shows
+    QTest::addColumn<int>("extraPixels"); // and this much of one more
+    QTest::addColumn<int>("scrolledTo");
+    QTest::newRow("fits with room to spare") << 5 << 10 << 4 << 0;
+    QTest::newRow("fits exactly") << 10 << 10 << 0 << 0;
+    QTest::newRow("long, at the top") << 300 << 12 << 5 << 0;
+    QTest::newRow("long, scrolled") << 300 << 12 << 5 << 117;
+    QTest::newRow("long, scrolled past the end") << 300 << 12 << 0 << 1000;
+    QTest::newRow("under two rows high") << 40 << 1 << 6 << 9;
+    QTest::newRow("under one row high") << 40 << 0 << 8 << 3;
+}
+
+// The list places its rows by their index alone, with no layout of each row; placing, hitting,
+// scrolling to and moving between rows must give what Qt's own list view, laid out row by row over
+// the same entries at the same size, gives.
+void TestSortedListBox::placesRowsLikeQtsListView()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pageRows);
+    QFETCH(int, extraPixels);
+    QFETCH(int, scrolledTo);
+    MovableList list;
+    QStringList entries;
+    for (int i = 0; i < rows; ++i)
+        entries.append(QStringLiteral("entry %1 : user : pw").arg(1000 + i));
+    list.insertAllSorted(entries);
+    QStringListModel model(list.items());
+    ReferenceList reference;
+    reference.setModel(&model);
+    reference.setUniformItemSizes(true);
+    reference.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    reference.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    reference.setSelectionMode(QAbstractItemView::SingleSelection);
+    const int rowHeight = reference.sizeHintForRow(0);
+    QVERIFY(rowHeight > 0);
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(&list), static_cast<QAbstractItemView *>(&reference)}) {
+        view->resize(240, pageRows * rowHeight + extraPixels + 2 * static_cast<QFrame *>(view)->frameWidth());
+        view->show();
+        view->doItemsLayout();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&list) && QTest::qWaitForWindowExposed(&reference));
+    QCOMPARE(list.viewport()->height(), reference.viewport()->height());
+    QCOMPARE(list.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+    QCOMPARE(list.verticalScrollBar()->pageStep(), reference.verticalScrollBar()->pageStep());
+    list.verticalScrollBar()->setValue(scrolledTo);
+    reference.verticalScrollBar()->setValue(scrolledTo);
+    QCOMPARE(list.verticalOffset(), reference.verticalOffset());
+
+    const QRect shown = list.viewport()->rect();
+    for (int row = 0; row < rows; ++row) {
+        const QRect mine = list.visualRect(list.model()->index(row, 0));
+        const QRect theirs = reference.visualRect(model.index(row, 0));
+        QCOMPARE(mine.top(), theirs.top());
+        QCOMPARE(mine.height(), theirs.height());
+        QCOMPARE(mine.intersected(shown), theirs.intersected(shown));
+    }
+    for (int y = -2; y < shown.height() + 2; ++y) {
+        for (int x : {0, shown.width() / 2, shown.width() - 1, shown.width()})
+            QCOMPARE(list.indexAt({x, y}).row(), reference.indexAt({x, y}).row());
+    }
+
+    const QList<int> from{0, 1, rows / 2, rows - 2, rows - 1, scrolledTo, scrolledTo + pageRows};
+    for (int row : from) {
+        if (row < 0 || row >= rows)
+            continue;
+        list.setCurrentIndex(list.model()->index(row, 0));
+        reference.setCurrentIndex(model.index(row, 0));
+        for (auto action : ReferenceList::kActions)
+            QCOMPARE(list.moveCursor(action, {}).row(), reference.moveCursor(action, {}).row());
+        for (auto hint : {QAbstractItemView::EnsureVisible, QAbstractItemView::PositionAtTop,
+                          QAbstractItemView::PositionAtBottom, QAbstractItemView::PositionAtCenter}) {
+            list.verticalScrollBar()->setValue(scrolledTo);
+            reference.verticalScrollBar()->setValue(scrolledTo);
+            list.scrollTo(list.model()->index(row, 0), hint);
+            reference.scrollTo(model.index(row, 0), hint);
+            QCOMPARE(list.verticalScrollBar()->value(), reference.verticalScrollBar()->value());
+        }
+    }
+}
+
+// Adding or removing a row repaints the rows on screen from it down, and nothing when it is
+// below them; the rest of the list stays as painted.
+void TestSortedListBox::repaintsWhatAChangeMoved()
+{
+    struct PaintedList : SortedListBox {
+        QRegion painted;
+        void paintEvent(QPaintEvent *event) override
+        {
+            painted += event->region();
+            SortedListBox::paintEvent(event);
+        }
+    } list;
+    QStringList entries;
+    for (int i = 0; i < 100; ++i)
+        entries.append(QStringLiteral("entry %1").arg(100 + 2 * i));
+    list.insertAllSorted(entries);
+    list.resize(200, 150);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QApplication::processEvents();
+    const int rowHeight = list.visualRect(list.model()->index(0, 0)).height();
+    const QRect shown = list.viewport()->rect();
+
+    list.painted = {};
+    list.insertSorted("entry 105"); // the fourth row
+    QTRY_VERIFY(!list.painted.isEmpty());
+    QApplication::processEvents();
+    QCOMPARE(list.painted, QRegion(QRect(0, 3 * rowHeight, shown.width(), shown.height() - 3 * rowHeight)));
+
+    list.painted = {};
+    list.removeAt(1);
+    QTRY_VERIFY(!list.painted.isEmpty());
+    QApplication::processEvents();
+    QCOMPARE(list.painted, QRegion(QRect(0, rowHeight, shown.width(), shown.height() - rowHeight)));
+
+    list.painted = {};
+    list.insertSorted("entry 251"); // far below the rows on screen
+    list.removeAt(80);
+    QTest::qWait(50);
+    QCOMPARE(list.painted, QRegion());
+    QCOMPARE(list.entryAt(76), QStringLiteral("entry 251"));
 }
 
 QTEST_MAIN(TestSortedListBox)
