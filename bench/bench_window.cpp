@@ -93,27 +93,37 @@ const char *storage(const benchmark::State &state)
     return state.range(1) ? "record on disk" : "record in memory";
 }
 
+// An entry that sorts below the rows on screen (the common case in a long list) changes nothing
+// shown in the list; one that sorts among them moves every row below it.
 void BM_Add(benchmark::State &state)
 {
     ShownForm shown(int(state.range(0)), state.range(1) != 0);
-    state.SetLabel(storage(state));
+    const bool onScreen = state.range(2) != 0;
+    state.SetLabel(std::string(storage(state)) + (onScreen ? ", at the top" : ", off screen"));
     MainWindow &window = *shown.window;
     // A full list refuses another entry: each Add brings it back to full.
     if (window.entryList->count() >= kLargest)
         window.entryList->removeAt(0);
     int n = 0;
     for (auto _ : state) {
-        window.programBox->setText(QStringLiteral("Program %1").arg(150000 + n++ % 1000));
+        const int number = 150000 + n++ % 1000;
+        window.programBox->setText(onScreen ? QStringLiteral("A program %1").arg(number)
+                                            : QStringLiteral("Program %1").arg(number));
         window.passwordBox->setText(QStringLiteral("pw"));
         window.addEntry();
         ShownForm::settle();
         state.PauseTiming();
-        window.entryList->removeAt(window.entryList->count() / 2);
+        window.entryList->removeAt(onScreen ? 0 : window.entryList->count() / 2);
         ShownForm::settle();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Add)->Args({1000, 0})->Args({kLargest, 0})->Args({kLargest, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add)
+    ->Args({1000, 0, 0})
+    ->Args({kLargest, 0, 0})
+    ->Args({kLargest, 1, 0})
+    ->Args({kLargest, 0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Delete(benchmark::State &state)
 {

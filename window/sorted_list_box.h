@@ -13,6 +13,8 @@ class EntryListModel;
 // the item texts with letter case ignored (Unicode case folding, the same on every machine), after
 // any item equal to it but for case. One item at a time can be selected, and once chosen one stays
 // chosen until it is removed or the list cleared; the operations say what they do to the list.
+// It is a QListView, so that assistive tools meet a list of items, but places, paints and moves
+// between its rows itself: QListView lays every row out again after each added or removed one.
 class SortedListBox : public QListView {
     Q_OBJECT
 public:
