@@ -1,7 +1,7 @@
 """The real program with a real screen reader, Orca: it announces the login box as a password field
 and each control the focus reaches inside the panels, reads nothing behind the login screen in its
 flat review, speaks no character of a master password, typed or deleted, confirms "Copy PW", and
-speaks each entry the keys move to in the list.""""
+speaks each entry the keys move to in the list."""
 
 import os
 import shutil
