@@ -103,6 +103,12 @@ QString EntryLines::textOf(Line line) const
     return text;
 }
 
+QByteArrayView EntryLines::storedBytesAt(qsizetype row) const
+{
+    const Line line = lines_.at(row);
+    return line.stored ? QByteArrayView(storage_.constData() + line.offset, line.length) : QByteArrayView();
+}
+
 QString EntryLines::at(qsizetype row) const
 {
     return textOf(lines_.at(row));

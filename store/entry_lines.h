@@ -30,6 +30,9 @@ public:
 
     // The entry line at `row`, which must be a valid row.
     QString at(qsizetype row) const;
+    // The bytes the list file stores the entry line at `row` in, or an empty view for a line the
+    // list file cannot hold (it is kept as text).
+    QByteArrayView storedBytesAt(qsizetype row) const;
     // Every entry line, in list order.
     QStringList texts() const;
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ostrane {
 
@@ -451,13 +452,13 @@ void SortedListBox::focusOutEvent(QFocusEvent *event)
 // the style marks none, so the list marks its own focus.
 void SortedListBox::paintEvent(QPaintEvent *event)
 {
-    const int height = rowHeight();
-    if (height > 0) {
+    if (const int height = rowHeight(); height > 0) {
         QStyleOptionViewItem option;
         initViewItemOption(&option);
         const QStyle::State state = option.state;
         const QModelIndex current = currentIndex();
         const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+        const bool copying = rowPicturesFit(option);
         QPainter painter(viewport());
         const QRect area = event->rect();
         const int last = std::min(count() - 1, (area.bottom() + verticalOffset()) / height);
@@ -472,11 +473,70 @@ void SortedListBox::paintEvent(QPaintEvent *event)
             option.state.setFlag(QStyle::State_MouseOver, index == hovered_);
             if (state & QStyle::State_Enabled)
                 option.palette.setCurrentColorGroup(QPalette::Normal);
-            itemDelegateForIndex(index)->paint(&painter, option, index);
+            paintRow(painter, option, index, copying);
+        }
+        // Twice as many pictures as the rows on screen at most: those copied least recently go.
+        if (const qsizetype most = 2 * (viewport()->height() / height + 1); rowPictures_.size() > most) {
+            rowPictures_.removeIf(
+                [this, most](const auto &kept) { return kept.value().copiedAt + quint64(most) <= copies_; });
         }
     }
     if (!currentIndex().isValid())
         drawFocusMark(this, viewport());
+}
+
+// Laying out and drawing a row's text takes the style about 50 µs, and a change repaints each row
+// on screen below it (and the focus mark that a "Delete" brings, or the focus coming back, every
+// row). So a row is painted once into a picture over the list's background, and copied from there
+// while it shows in the same state, at its place or at the place a change moved it to. A copy is
+// made only where it gives exactly the pixels of painting in place: not over a background of more
+// than one colour, nor at a fractional device pixel ratio, nor of the row with the focus frame or
+// under the mouse, which a style may draw with gradients that round by where they are drawn.
+void SortedListBox::paintRow(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                             bool copying)
+{
+    // Pictures are found by the entry's bytes as the list file stores them, never by its text.
+    const QByteArrayView stored = model_->lines().storedBytesAt(index.row());
+    if (!copying || stored.isEmpty() || (option.state & (QStyle::State_HasFocus | QStyle::State_MouseOver))) {
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+        return;
+    }
+    QByteArray key = stored.toByteArray();
+    key.append(reinterpret_cast<const char *>(&option.state), sizeof option.state);
+    RowPicture &kept = rowPictures_[key];
+    if (kept.picture.isNull()) {
+        const qreal ratio = viewport()->devicePixelRatioF();
+        kept.picture = QPixmap(option.rect.size() * int(ratio));
+        kept.picture.setDevicePixelRatio(ratio);
+        kept.picture.fill(viewport()->palette().color(viewport()->backgroundRole()));
+        QPainter onPicture(&kept.picture);
+        QStyleOptionViewItem at = option;
+        at.rect.moveTopLeft({0, 0});
+        itemDelegateForIndex(index)->paint(&onPicture, at, index);
+    }
+    kept.copiedAt = ++copies_;
+    painter.drawPixmap(option.rect.topLeft(), kept.picture);
+}
+
+// Whether rows may be copied from pictures; those painted for another width, palette, font or
+// style are dropped.
+bool SortedListBox::rowPicturesFit(const QStyleOptionViewItem &option)
+{
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QString paintedFor = QStringLiteral("%1 %2 %3 %4 %5 ")
+                                   .arg(viewport()->width())
+                                   .arg(rowHeight())
+                                   .arg(ratio)
+                                   .arg(option.palette.cacheKey())
+                                   .arg(quintptr(style())) +
+                               option.font.key();
+    if (paintedFor != rowPicturesFor_) {
+        rowPictures_.clear();
+        rowPicturesFor_ = paintedFor;
+    }
+    return viewport()->autoFillBackground() &&
+           viewport()->palette().brush(viewport()->backgroundRole()).style() == Qt::SolidPattern &&
+           ratio == std::floor(ratio);
 }
 
 // Entries are chosen with the left button and the keys; other buttons do nothing here.

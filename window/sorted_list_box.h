@@ -2,7 +2,9 @@
 
 #include "store/entry_lines.h"
 
+#include <QHash>
 #include <QListView>
+#include <QPixmap>
 #include <QStringList>
 
 namespace ostrane {
@@ -87,12 +89,24 @@ private:
     // Shows a change of the rows from `row` on: the scroll range, and a repaint of the rows on
     // screen that moved.
     void showRowsChangedFrom(int row, bool lastRowChanged);
+    void paintRow(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index, bool copying);
+    bool rowPicturesFit(const QStyleOptionViewItem &option);
 
     EntryListModel *model_;
     bool mousePressing_ = false;
     bool takingFocus_ = false;
     mutable int rowHeight_ = -1; // -1 until asked for after a change that may alter it
     QPersistentModelIndex hovered_;
+
+    // Rows as the style painted them, by their stored bytes and their state, while they are on
+    // screen: see paintRow.
+    struct RowPicture {
+        QPixmap picture;
+        quint64 copiedAt = 0; // the count of copies made when this one was last copied
+    };
+    QHash<QByteArray, RowPicture> rowPictures_;
+    QString rowPicturesFor_; // what they were painted for: size, palette, font and style
+    quint64 copies_ = 0;
 };
 
 } // namespace ostrane

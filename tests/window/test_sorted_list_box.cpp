@@ -1,6 +1,7 @@
 #include "window/sorted_list_box.h"
 
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
@@ -50,6 +51,7 @@ private slots:
     void placesRowsLikeQtsListView_data();
     void placesRowsLikeQtsListView();
     void repaintsWhatAChangeMoved();
+    void movedRowsLookAsPaintedInPlace();
 };
 
 void TestSortedListBox::ordersLikeQtIgnoringCase()
@@ -259,6 +261,69 @@ void TestSortedListBox::repaintsWhatAChangeMoved()
     QTest::qWait(50);
     QCOMPARE(list.painted, QRegion());
     QCOMPARE(list.entryAt(76), QStringLiteral("entry 251"));
+}
+
+// The list's viewport as it is on screen: what the window's backing store holds, not a fresh
+// paint.
+QImage shownRows(QAbstractItemView &list)
+{
+    const QPoint at = list.viewport()->mapTo(&list, QPoint());
+    return list.screen()
+        ->grabWindow(list.winId(), at.x(), at.y(), list.viewport()->width(), list.viewport()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void showFocused(QAbstractItemView &list)
+{
+    list.resize(220, 160);
+    list.show();
+    list.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.setFocus();
+    QApplication::processEvents();
+}
+
+// Rows copied to a new place after changes look exactly as rows painted in place: the list after
+// adding and removing rows around the chosen one, pixel for pixel against Qt's own list view
+// showing the same rows in the same state.
+void TestSortedListBox::movedRowsLookAsPaintedInPlace()
+{
+    SortedListBox list;
+    QStringList entries;
+    for (int i = 0; i < 60; ++i)
+        entries.append(QStringLiteral("entry %1 : user : pw-%2").arg(100 + 10 * i).arg(i * 7919 % 1000));
+    list.insertAllSorted(entries);
+    showFocused(list);
+    list.setCurrentIndex(list.model()->index(3, 0));
+    QApplication::processEvents();
+    list.insertSorted("entry 0001 : first : now");
+    list.removeAt(6);
+    list.insertSorted("entry 135 : between : rows");
+    QApplication::processEvents();
+    const QImage changed = shownRows(list);
+    const int chosen = list.chosenRow();
+    QCOMPARE(chosen, 4);
+
+    QStringListModel model(list.items());
+    QListView reference;
+    reference.setModel(&model);
+    reference.setUniformItemSizes(true);
+    reference.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    showFocused(reference);
+    reference.setCurrentIndex(model.index(chosen, 0));
+    QApplication::processEvents();
+    QCOMPARE(changed, shownRows(reference));
+
+    // In windows that are not active, with no focus, alike too.
+    list.removeAt(8);
+    model.removeRow(8);
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QApplication::processEvents();
+    QCOMPARE(shownRows(list), shownRows(reference));
 }
 
 QTEST_MAIN(TestSortedListBox)
