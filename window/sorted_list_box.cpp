@@ -265,6 +265,7 @@ void SortedListBox::updateGeometries()
     QAbstractItemView::updateGeometries();
 }
 
+// The scroll bar counts rows: the rows on screen move by as many rows' height.
 void SortedListBox::scrollContentsBy(int dx, int dy)
 {
     Q_UNUSED(dx);
