@@ -31,7 +31,7 @@ status=0
 "$root/scripts/with-xvfb.sh" ctest --output-on-failure --no-tests=error -j2 || status=$?
 # Nothing may depend on the user's locale: numbers in messages, sorting, file contents.
 echo "== The tests that need no window, under LANG=de_DE.UTF-8"
-env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure --no-tests=error -j2 -E '^(e2e_|layers_)' ||
+env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure --no-tests=error -j2 -E '^(e2e_|x11_|layers_)' ||
     status=$?
 
 if [ -s "$skipped" ]; then
