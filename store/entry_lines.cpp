@@ -106,7 +106,7 @@ QString EntryLines::textOf(Line line) const
 QByteArrayView EntryLines::storedBytesAt(qsizetype row) const
 {
     const Line line = lines_.at(row);
-    return line.stored ? QByteArrayView(storage_.constData() + line.offset, line.length) : QByteArrayView();
+    return line.stored ? QByteArrayView(bytesOf(line)) : QByteArrayView();
 }
 
 QString EntryLines::at(qsizetype row) const
@@ -177,10 +177,8 @@ bool EntryLines::isSorted() const
     if (!unstorable_.isEmpty()) {
         return std::is_sorted(lines_.cbegin(), lines_.cend(), [this](Line a, Line b) { return sortsBefore(a, b); });
     }
-    const char *bytes = storage_.constData();
-    const auto bytesAt = [bytes](Line line) { return std::string_view(bytes + line.offset, line.length); };
     return std::is_sorted(lines_.cbegin(), lines_.cend(),
-                          [&bytesAt](Line a, Line b) { return storedSortsBefore(bytesAt(a), bytesAt(b)); });
+                          [this](Line a, Line b) { return storedSortsBefore(bytesOf(a), bytesOf(b)); });
 }
 
 // std::stable_sort keeps equal lines in the order given, and std::merge takes equal lines from the

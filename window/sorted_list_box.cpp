@@ -397,9 +397,11 @@ QModelIndex SortedListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers
     const int rows = count();
     if (takingFocus_ || rows == 0)
         return QModelIndex();
+    if (chosenRow() == -1)
+        return model_->index(action == MoveEnd ? rows - 1 : 0, 0);
     const QModelIndex current = currentIndex();
-    if (chosenRow() == -1 || !current.isValid())
-        return model_->index(action == MoveEnd && chosenRow() == -1 ? rows - 1 : 0, 0);
+    if (!current.isValid())
+        return model_->index(0, 0);
     const int row = current.row();
     const int height = rowHeight();
     const int viewportHeight = viewport()->height();
