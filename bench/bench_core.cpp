@@ -52,16 +52,15 @@ void BM_DecodeListFile(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeListFile)->Arg(1000)->Arg(kLargest)->Unit(benchmark::kMicrosecond);
 
-// What the start does with the list file's bytes: count the lines (a file of far too many is
-// refused), read them into their places, and put them into the empty list in order.
+// What the start does with the list file's bytes: read the lines into their places (a file of far
+// too many is refused), and put them into the empty list in order.
 void BM_ListFileIntoEmptyList(benchmark::State &state)
 {
     const std::string file = benchfixture::listFile(int(state.range(0)));
     const QByteArray bytes(file.data(), qsizetype(file.size()));
     for (auto _ : state) {
-        const qsizetype lineCount = ostrane::listFileLineCount(bytes);
         ostrane::EntryLines list;
-        list.mergeSorted(ostrane::decodeListFile(bytes, lineCount).entries);
+        list.mergeSorted(ostrane::decodeListFile(bytes).entries);
         benchmark::DoNotOptimize(list.size());
     }
 }

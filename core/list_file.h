@@ -26,13 +26,18 @@ struct UnreadLine {
 // file. Only a final empty line is dropped (the one every saved list file ends with); every other
 // line holds an entry. `entry` gets each such line as stored, at most kMaxEntryLength bytes, for
 // the caller to decode with decodeFileLineInto wherever it keeps its texts; `unread` gets each
-// line too long to decode, which is not guessed at.
+// line too long to decode, which is not guessed at. Returns how many lines there are, the closing
+// empty line counted; with more than `maxLines`, it stops before the line after them and returns
+// maxLines + 1, so that a file of far too many lines costs no more than that many.
 template <typename OnEntry, typename OnUnread>
-void forEachListFileLine(std::string_view bytes, OnEntry &&entry, OnUnread &&unread)
+std::size_t forEachListFileLine(std::string_view bytes, OnEntry &&entry, OnUnread &&unread,
+                                std::size_t maxLines = SIZE_MAX - 1)
 {
     std::size_t lineNumber = 0;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
+        if (lineNumber == maxLines)
+            return maxLines + 1;
         std::size_t end = bytes.find('\r', pos);
         std::size_t next = bytes.size();
         if (end == std::string_view::npos) {
@@ -52,6 +57,7 @@ void forEachListFileLine(std::string_view bytes, OnEntry &&entry, OnUnread &&unr
         else
             entry(line);
     }
+    return lineNumber;
 }
 
 } // namespace ostrane

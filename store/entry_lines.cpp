@@ -274,21 +274,21 @@ bool operator==(const EntryLines &a, const EntryLines &b)
     return true;
 }
 
-ListFileLines::ListFileLines(const QByteArray &file, qsizetype lineCount)
+ListFileLines::ListFileLines(const QByteArray &file, qsizetype maxLines)
 {
     lines_.storage_ = file;
-    // Room for exactly these: growing an empty list by resize alone would set aside twice as many.
-    lines_.lines_.reserve(lineCount);
-    lines_.lines_.resize(lineCount);
-    next_ = lines_.lines_.data();
-    end_ = next_ + lineCount;
+    lines_.lines_.reserve(std::min(file.size(), maxLines));
+    next_ = end_ = lines_.lines_.data();
 }
 
-// More lines than counted: twice the places, the filled ones kept.
+// The places are filled in a few thousand at a time: within the room set aside, so none is moved,
+// and with few more than the file's lines ever written to.
 void ListFileLines::makeRoom()
 {
+    constexpr qsizetype kPlacesAtATime = 4096;
     const qsizetype filled = next_ - lines_.lines_.data();
-    lines_.lines_.resize(2 * filled + 16);
+    const qsizetype room = lines_.lines_.capacity();
+    lines_.lines_.resize(filled < room ? std::min(room, filled + kPlacesAtATime) : 2 * filled + kPlacesAtATime);
     next_ = lines_.lines_.data() + filled;
     end_ = lines_.lines_.data() + lines_.lines_.size();
 }
@@ -296,7 +296,6 @@ void ListFileLines::makeRoom()
 EntryLines ListFileLines::take()
 {
     lines_.lines_.resize(next_ - lines_.lines_.data());
-    next_ = end_ = nullptr;
     return std::move(lines_);
 }
 

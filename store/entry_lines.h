@@ -86,9 +86,10 @@ private:
 // in the file, which the EntryLines then shares.
 class ListFileLines {
 public:
-    // `lineCount` is how many lines the file has, as listFileLineCount counts them: the places of
-    // that many lines are set aside at once and filled in as the lines come.
-    ListFileLines(const QByteArray &file, qsizetype lineCount);
+    // Room for as many lines as the file can hold, and at most `maxLines`, is set aside at once
+    // (no line takes less than a byte), without a copy as it fills; memory is taken up only as
+    // lines come.
+    ListFileLines(const QByteArray &file, qsizetype maxLines);
     // A line of the file given, as forEachListFileLine hands it on.
     void add(std::string_view line);
     EntryLines take();
@@ -98,7 +99,7 @@ private:
 
     EntryLines lines_;
     EntryLines::Line *next_ = nullptr; // the place the next line takes
-    EntryLines::Line *end_ = nullptr;  // past the last place set aside
+    EntryLines::Line *end_ = nullptr;  // past the last place ready to be filled
 };
 
 // Filling a place set aside is a store; appending to the list would check its sharing and its room

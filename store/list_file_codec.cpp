@@ -4,38 +4,20 @@
 #include "core/entry_cipher.h"
 #include "store/text_view.h"
 
-#include <cstring>
-
 namespace ostrane {
-
-qsizetype listFileLineCount(QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return 0;
-    // memchr runs through the bytes many at a time, where a count compares them one by one.
-    qsizetype ends = 0;
-    const char *end = bytes.data() + bytes.size();
-    for (const char *at = bytes.data(); at != end; ++at) {
-        at = static_cast<const char *>(std::memchr(at, '\r', std::size_t(end - at)));
-        if (!at)
-            break;
-        ++ends;
-    }
-    return ends + (bytes.endsWith('\r') || bytes.endsWith("\r\n") ? 0 : 1);
-}
 
 DecodedList decodeListFile(const QByteArray &bytes)
 {
-    return decodeListFile(bytes, listFileLineCount(bytes));
-}
-
-DecodedList decodeListFile(const QByteArray &bytes, qsizetype lineCount)
-{
     DecodedList decoded;
-    ListFileLines lines(bytes, lineCount);
-    forEachListFileLine(
+    ListFileLines lines(bytes, kMaxListFileLines);
+    const std::size_t lineCount = forEachListFileLine(
         viewOf(bytes), [&](std::string_view line) { lines.add(line); },
-        [&](UnreadLine line) { decoded.unread.push_back(line); });
+        [&](UnreadLine line) { decoded.unread.push_back(line); }, std::size_t(kMaxListFileLines));
+    if (lineCount > std::size_t(kMaxListFileLines)) {
+        decoded.unread.clear();
+        decoded.tooManyLines = true;
+        return decoded;
+    }
     decoded.entries = lines.take();
     return decoded;
 }

@@ -26,16 +26,12 @@ inline constexpr qsizetype kMaxListFileLines = 8 * 32768;
 struct DecodedList {
     EntryLines entries;             // in file order, sharing the file's bytes
     std::vector<UnreadLine> unread; // lines too long to decode, in file order
+    // The file has more than kMaxListFileLines lines: reading stopped there, and nothing is kept.
+    bool tooManyLines = false;
 };
-
-// How many lines a reader would walk in these bytes (a last line without a line end counts).
-qsizetype listFileLineCount(QByteArrayView bytes);
 
 // Every entry of a list file, kept where it stands in the file's bytes until its text is asked for.
 DecodedList decodeListFile(const QByteArray &bytes);
-// The same, for a caller that has counted the lines already (listFileLineCount): the places of that
-// many lines are set aside at once, not grown line by line.
-DecodedList decodeListFile(const QByteArray &bytes, qsizetype lineCount);
 
 // The list file holding these entry lines, or nothing when one of them cannot be stored
 // (whyUnstorable says why). The same as EntryLines::listFileBytes of a list of these lines.

@@ -68,8 +68,8 @@ LoadedList ListFileStore::read()
     case FileRead::Status::Read:
         break;
     }
-    const qsizetype lineCount = listFileLineCount(file.bytes);
-    if (lineCount > kMaxListFileLines) {
+    DecodedList decoded = decodeListFile(file.bytes);
+    if (decoded.tooManyLines) {
         services_.showMessage(Message::critical(
             tr("Error!"),
             tr("The list file \"%1\" cannot be used: it has more than %2 lines, far more than any list.\n\n"
@@ -78,7 +78,6 @@ LoadedList ListFileStore::read()
                 .arg(kMaxListFileLines)));
         return {{}, LoadedList::Outcome::Refused};
     }
-    DecodedList decoded = decodeListFile(file.bytes, lineCount);
     if (!decoded.unread.empty()) {
         warnNotReadWhole(describeUnread(decoded.unread));
         return {std::move(decoded.entries), LoadedList::Outcome::Partly};

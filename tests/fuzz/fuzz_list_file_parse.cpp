@@ -24,8 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (std::size_t(entry.size()) > ostrane::kMaxEntryLength || ostrane::whyUnstorable(ostrane::viewOf(entry)))
             std::abort();
     }
-    // No more entries and unread lines than the file has lines.
-    if (qsizetype(contents.entries.size()) + qsizetype(contents.unread.size()) > ostrane::listFileLineCount(bytes))
+    // No more entries and unread lines than the file has lines, and none from a file of too many.
+    const qsizetype lines =
+        bytes.count('\r') + (bytes.isEmpty() || bytes.endsWith('\r') || bytes.endsWith("\r\n") ? 0 : 1);
+    if (qsizetype(contents.entries.size()) + qsizetype(contents.unread.size()) > lines)
+        std::abort();
+    if (contents.tooManyLines != (lines > ostrane::kMaxListFileLines) ||
+        (contents.tooManyLines && (!contents.entries.isEmpty() || !contents.unread.empty())))
         std::abort();
     return 0;
 }

@@ -22,6 +22,7 @@ private slots:
     void serialise();
     void lineCount_data();
     void lineCount();
+    void tooManyLines();
 };
 
 void TestListFileCodec::parse_data()
@@ -80,13 +81,7 @@ void TestListFileCodec::parse()
         unread.append(int(line.lineNumber));
     QCOMPARE(unread, unreadLines);
 
-    // A reader that counted the lines first sets their places aside; with a count short of them
-    // it makes room as the lines come. Either way the list is the same.
-    for (const qsizetype lineCount : {listFileLineCount(file), qsizetype(0), qsizetype(1)}) {
-        const DecodedList counted = decodeListFile(file, lineCount);
-        QCOMPARE(counted.entries.texts(), entries);
-        QCOMPARE(counted.unread.size(), contents.unread.size());
-    }
+    QVERIFY(!contents.tooManyLines);
 
     const auto written = encodeListFile(entries);
     QVERIFY(written);
@@ -135,18 +130,41 @@ void TestListFileCodec::lineCount_data()
     QTest::newRow("line ends only") << QByteArray("\r\r\r") << 3;
 }
 
-// As many lines as the reader walks: the bound on lines counts what reading would cost.
+// The walk counts every line, the closing empty line too, and with a bound on lines it stops
+// before the first line past it: that bound is what keeps a file of line ends from costing far
+// more memory than its size.
 void TestListFileCodec::lineCount()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, lines);
-    QCOMPARE(listFileLineCount(file), qsizetype(lines));
-    qsizetype walked = 0;
-    forEachListFileLine(
-        std::string_view(file.constData(), std::size_t(file.size())), [&](std::string_view) { ++walked; },
-        [&](UnreadLine) { ++walked; });
+    const std::string_view bytes(file.constData(), std::size_t(file.size()));
+    const auto walk = [&](std::size_t maxLines, qsizetype &handed) {
+        handed = 0;
+        return forEachListFileLine(
+            bytes, [&](std::string_view) { ++handed; }, [&](UnreadLine) { ++handed; }, maxLines);
+    };
+    qsizetype handed = 0;
+    QCOMPARE(walk(1000, handed), std::size_t(lines));
     // The reader drops only a final empty line, which the count includes.
-    QVERIFY(walked == lines || walked == lines - 1);
+    QVERIFY(handed == lines || handed == lines - 1);
+    for (int maxLines = 0; maxLines < lines; ++maxLines) {
+        QCOMPARE(walk(std::size_t(maxLines), handed), std::size_t(maxLines + 1));
+        QVERIFY(handed <= maxLines);
+    }
+    QCOMPARE(walk(std::size_t(lines), handed), std::size_t(lines));
+}
+
+// A file of more lines than a list file may have is not read: nothing of it is kept. One of
+// exactly that many is read.
+void TestListFileCodec::tooManyLines()
+{
+    const DecodedList tooMany = decodeListFile(QByteArray(kMaxListFileLines, '\r') + storedLine(kMail));
+    QVERIFY(tooMany.tooManyLines);
+    QVERIFY(tooMany.entries.isEmpty());
+    const DecodedList most = decodeListFile(QByteArray(kMaxListFileLines - 1, '\r') + storedLine(kMail));
+    QVERIFY(!most.tooManyLines);
+    QCOMPARE(most.entries.size(), kMaxListFileLines);
+    QCOMPARE(most.entries.at(kMaxListFileLines - 1), kMail);
 }
 
 QTEST_APPLESS_MAIN(TestListFileCodec)
