@@ -19,8 +19,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,22 @@ QString systemError(int error)
 {
     const char *words = ::strerrordesc_np(error);
     return words ? QString::fromUtf8(words) : QtServices::tr("error %1").arg(error);
+}
+
+// Makes the whole pages of a buffer resident in one request, before a large file is read into
+// it: filling them one page fault at a time costs the read about a third of its time. Where the
+// system cannot, the read takes its page faults as they come.
+void makeResident(QByteArray &buffer)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto first = (std::uintptr_t(buffer.data()) + page - 1) & ~(page - 1);
+    const auto last = (std::uintptr_t(buffer.data()) + std::uintptr_t(buffer.size())) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(buffer);
+#endif
 }
 
 QString kindOf(mode_t mode)
@@ -301,6 +319,7 @@ FileRead QtServices::readFile(const QString &path, qsizetype maxBytes)
 
     // One byte past the limit tells a file that grew beyond it while being read.
     QByteArray bytes(qMin(qsizetype(info.st_size), maxBytes) + 1, Qt::Uninitialized);
+    makeResident(bytes);
     qsizetype total = 0;
     for (;;) {
         if (total == bytes.size()) {
