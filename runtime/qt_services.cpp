@@ -264,25 +264,50 @@ QString QtServices::programFolder() const
     return programFolder_;
 }
 
-FolderLock QtServices::lockProgramFolder()
+// Takes the lock file at `path`, or says who holds it. The lock, when taken, comes back with the
+// answer.
+QtServices::TakenLock QtServices::takeFolderLock(const QString &path)
 {
-    const QString path = programFolder() + QLatin1Char('/') + kLockFileName;
     auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose process has gone is stale, however long the copy that holds it has run.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        folderLock_ = std::move(lock);
-        return {FolderLock::State::Taken, {}};
-    }
+    if (lock->tryLock(0))
+        return {std::move(lock), FolderLock{FolderLock::State::Taken, {}}};
     if (lock->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host;
         QString application;
         if (lock->getLockInfo(&pid, &host, &application))
-            return {FolderLock::State::HeldByAnother, tr("process %1 on %2").arg(pid).arg(host)};
-        return {FolderLock::State::HeldByAnother, tr("see \"%1\"").arg(path)};
+            return {nullptr, FolderLock{FolderLock::State::HeldByAnother, tr("process %1 on %2").arg(pid).arg(host)}};
+        return {nullptr, FolderLock{FolderLock::State::HeldByAnother, tr("see \"%1\"").arg(path)}};
     }
-    return {FolderLock::State::Unavailable, tr("the lock file \"%1\" could not be made").arg(path)};
+    return {nullptr,
+            FolderLock{FolderLock::State::Unavailable, tr("the lock file \"%1\" could not be made").arg(path)}};
+}
+
+// Qt syncs a lock file to disk as it takes it, which can take a while: the lock is taken on a
+// thread of its own, while the window builds its controls.
+void QtServices::beginLockingProgramFolder()
+{
+    if (folderLock_ || folderLocking_.valid())
+        return;
+    const QString path = programFolder() + QLatin1Char('/') + kLockFileName;
+    try {
+        folderLocking_ = std::async(std::launch::async, takeFolderLock, path);
+    } catch (const std::system_error &) {
+        // No thread to spare: the lock is taken when it is asked for.
+        folderLocking_ = std::async(std::launch::deferred, takeFolderLock, path);
+    }
+}
+
+FolderLock QtServices::lockProgramFolder()
+{
+    if (folderLock_)
+        return {FolderLock::State::Taken, {}};
+    beginLockingProgramFolder();
+    auto [lock, answer] = folderLocking_.get();
+    folderLock_ = std::move(lock);
+    return answer;
 }
 
 bool QtServices::fileExists(const QString &path)

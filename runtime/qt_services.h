@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class QLockFile;
@@ -50,6 +51,7 @@ public:
     QString settingsLocation(const SettingKey &key) const override;
     QString programFolder() const override;
     FolderLock lockProgramFolder() override;
+    void beginLockingProgramFolder() override;
     bool fileExists(const QString &path) override;
     FileRead readFile(const QString &path, qsizetype maxBytes) override;
     using Services::replaceFile;
@@ -73,6 +75,13 @@ private:
     QString programFolder_;
     FaultHook faultHook_;
     std::unique_ptr<QLockFile> folderLock_;
+    // The program folder's lock as a thread takes it: the lock when taken, and the answer.
+    struct TakenLock {
+        std::unique_ptr<QLockFile> lock;
+        FolderLock answer;
+    };
+    static TakenLock takeFolderLock(const QString &path);
+    std::future<TakenLock> folderLocking_;
     // Files whose last replacement is in place but not proven on disk: written again even when
     // they hold the bytes already.
     QSet<QString> unproven_;

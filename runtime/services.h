@@ -156,6 +156,9 @@ public:
     // Makes sure no other copy of the program works on the program folder while this one runs.
     // A lock left behind by a copy that no longer runs is taken over.
     virtual FolderLock lockProgramFolder() = 0;
+    // Starts taking that lock, for lockProgramFolder to answer later: taking it waits for the disk,
+    // and the caller can do other work meanwhile. Services that lock at once need nothing here.
+    virtual void beginLockingProgramFolder() {}
 
     virtual bool fileExists(const QString &path) = 0;
 

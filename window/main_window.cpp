@@ -17,6 +17,9 @@ MainWindow::MainWindow(Services &services, QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       services_(services), listFile_(services), changeRecord_(services, listFile_)
 {
+    // Nothing is read before the lock is taken (load() waits for it), but the controls need not wait.
+    if (!services_.programFolder().isEmpty())
+        services_.beginLockingProgramFolder();
     listFile_.setBeforeReplacing([this](const QByteArray &bytes) { changeRecord_.recordListFileWrite(bytes); });
     guardAccessibility();
     createControls();

@@ -146,9 +146,10 @@ class DataSafety(OstraneTestCase):
 
     def test_try_again_after_one_failed_sync_saves_everything(self):
         self.write_list_file(list_file_of(ORIGINAL))
-        # The first fdatasync is the lock file's at start, the second the record's of the change,
-        # half a second after it; the third is the first save's (the settings file's).
-        self.launch(self.strace("fdatasync:error=EIO:when=3"), UNDER_STRACE)
+        # strace counts each thread's calls apart. The lock file is synced at start on a thread of
+        # its own; on the window's thread the first fdatasync is the record's of the change, half a
+        # second after it, the second the first save's (the settings file's).
+        self.launch(self.strace("fdatasync:error=EIO:when=2"), UNDER_STRACE)
         user = Driver(self.find_window("Ostrane")).unlock()
         user.add_entry("New", "u", "pw")
         time.sleep(1.5)

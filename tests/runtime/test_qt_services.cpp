@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -139,6 +140,7 @@ private slots:
     void settingWriteFailureIsReported();
     void settingOnFullDiskKeepsOldFile();
     void unreadableSettingsAreReported();
+    void secondLockOnAFolderFails_data();
     void secondLockOnAFolderFails();
     void clipboardHoldsSecretText();
     void messageBoxTitleIsExact_data();
@@ -499,18 +501,37 @@ void TestQtServices::unreadableSettingsAreReported()
     }
 }
 
+void TestQtServices::secondLockOnAFolderFails_data()
+{
+    QTest::addColumn<bool>("begunFirst");
+    QTest::newRow("asked for at once") << false;
+    QTest::newRow("begun first, on a thread") << true;
+}
+
 void TestQtServices::secondLockOnAFolderFails()
 {
+    QFETCH(bool, begunFirst);
     QTemporaryDir folder;
     {
         QtServices first(folder.path());
+        if (begunFirst)
+            first.beginLockingProgramFolder();
+        QCOMPARE(first.lockProgramFolder().state, FolderLock::State::Taken);
         QCOMPARE(first.lockProgramFolder().state, FolderLock::State::Taken);
         QtServices second(folder.path());
+        if (begunFirst)
+            second.beginLockingProgramFolder();
         const FolderLock refused = second.lockProgramFolder();
         QCOMPARE(refused.state, FolderLock::State::HeldByAnother);
         QVERIFY2(refused.detail.contains(QString::number(QCoreApplication::applicationPid())),
                  qPrintable(refused.detail));
     }
+    // A lock begun and never asked for goes with the services, like one taken.
+    if (begunFirst) {
+        QtServices unasked(folder.path());
+        unasked.beginLockingProgramFolder();
+    }
+    QVERIFY(!QFileInfo::exists(folder.filePath(QtServices::kLockFileName)));
     QtServices afterwards(folder.path());
     QCOMPARE(afterwards.lockProgramFolder().state, FolderLock::State::Taken);
 }
