@@ -4,8 +4,12 @@
 For each program: start to mapped window, close request to exit, peak memory once started (the
 most resident memory before the close request) and peak memory over the whole run, close included
 (maximum resident set size). Ostrane closes a list file that holds its list already without writing it;
-the "rewritten" trial starts from a file that differs, so its close includes the whole save. Runs alternate between the programs so that the machine's noise falls on all
-of them alike; the figures printed are medians, and ratios against the bare window.
+the "rewritten" trial starts from a file that differs, so its close includes the whole save. The
+processor time the program has used by the time its window is mapped (all its threads) is given
+beside the start, since it moves less with the machine's load than the wall clock does. Runs
+alternate between the programs so that the machine's noise falls on all of them alike; the figures
+printed are medians, and each ratio is the median of the ratios of the runs made beside each other
+(each run against the bare window's run of the same round).
 
 Usage: compare_startup.py OSTRANE BARE_WINDOW [RUNS]   (needs DISPLAY; scripts/bench.sh sets one up)
 """
@@ -39,7 +43,7 @@ class Trial:
         self.name = name
         self.program = program
         self.list_bytes = list_bytes
-        self.start, self.close, self.started_memory, self.memory = [], [], [], []
+        self.start, self.cpu, self.close, self.started_memory, self.memory = [], [], [], [], []
 
     def run(self, xdisplay):
         work = tempfile.mkdtemp(prefix="ostrane-bench-")
@@ -60,6 +64,7 @@ class Trial:
             process = subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             window = wait_for_map(xdisplay, process.pid)
             mapped = time.monotonic()
+            cpu = processor_ms(process.pid)
             time.sleep(0.3)  # let it finish its first paint before asking it to close
             started_memory = peak_resident_mb(process.pid)
             closing = time.monotonic()
@@ -69,11 +74,24 @@ class Trial:
             if status != 0:
                 raise RuntimeError(f"{self.name} exited with status {status}")
             self.start.append((mapped - began) * 1000)
+            self.cpu.append(cpu)
             self.close.append((ended - closing) * 1000)
             self.started_memory.append(started_memory)
             self.memory.append(usage.ru_maxrss / 1024)
         finally:
             shutil.rmtree(work, ignore_errors=True)
+
+
+def processor_ms(pid):
+    """The processor time all threads of the process have used so far, in ms."""
+    total = 0
+    for thread in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{thread}/schedstat") as schedstat:
+                total += int(schedstat.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total / 1e6
 
 
 def peak_resident_mb(pid):
@@ -125,24 +143,30 @@ def main():
     xdisplay = display.Display()
     for trial in trials:  # warm the caches once, unmeasured
         trial.run(xdisplay)
-        trial.start.clear(), trial.close.clear(), trial.started_memory.clear(), trial.memory.clear()
+        for figures in (trial.start, trial.cpu, trial.close, trial.started_memory, trial.memory):
+            figures.clear()
     for _ in range(runs):
         for trial in trials:
             trial.run(xdisplay)
 
     base = trials[0]
     med = statistics.median
-    print(f"{runs} alternating runs each; medians, and ratios to the bare window")
-    print(f"{'program':<36}{'start to map':>16}{'close to exit':>17}{'peak once started':>19}{'peak, whole run':>17}")
+
+    def column(trial, name, unit, width):
+        figures, beside = getattr(trial, name), getattr(base, name)
+        ratio = med(mine / theirs for mine, theirs in zip(figures, beside))
+        return f"{med(figures):>{width}.1f} {unit} {ratio:>4.2f}x"
+
+    print(f"{runs} alternating runs each; medians, and ratios to the bare window run beside each")
+    print(
+        f"{'program':<36}{'start to map':>16}{'processor to map':>18}{'close to exit':>16}"
+        f"{'peak once started':>19}{'peak, whole run':>17}"
+    )
     for t in trials:
         print(
-            f"{t.name:<36}"
-            f"{med(t.start):>9.1f} ms {med(t.start) / med(base.start):>4.2f}x"
-            f"{med(t.close):>9.1f} ms {med(t.close) / med(base.close):>5.2f}x"
-            f"{med(t.started_memory):>11.1f} MB {med(t.started_memory) / med(base.started_memory):>4.2f}x"
-            f"{med(t.memory):>8.1f} MB {med(t.memory) / med(base.memory):>4.2f}x"
+            f"{t.name:<36}{column(t, 'start', 'ms', 9)}{column(t, 'cpu', 'ms', 11)}{column(t, 'close', 'ms', 9)}"
+            f"{column(t, 'started_memory', 'MB', 11)}{column(t, 'memory', 'MB', 9)}"
         )
-
 
 if __name__ == "__main__":
     main()
