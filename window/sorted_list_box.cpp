@@ -8,9 +8,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ostrane {
 
@@ -67,8 +69,53 @@ private:
     EntryLines lines_;
 };
 
+// The list's scroll bar. An Add or a Delete changes its range, and Qt's scroll bar repaints at
+// every change of range; in a long list that mostly moves no pixel of it (the handle stays where
+// and as long as it was), and painting a scroll bar takes the style longer than everything else
+// an Add does. So it repaints only when what it shows changes: the handle's place or length, an
+// end of the range reached or left (the style greys the arrow at an end), or whether there is a
+// range at all.
+class RowScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderOrientationChange || look() != painted_)
+            QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted_ = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    struct Look {
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool ranged = false;
+        bool operator==(const Look &) const = default;
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                option.sliderValue == option.minimum, option.sliderValue == option.maximum,
+                option.minimum < option.maximum};
+    }
+
+    std::optional<Look> painted_; // none until the first paint
+};
+
 SortedListBox::SortedListBox(QWidget *parent) : QListView(parent), model_(new EntryListModel(this))
 {
+    setVerticalScrollBar(new RowScrollBar(Qt::Vertical, this));
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -52,6 +52,8 @@ private slots:
     void placesRowsLikeQtsListView();
     void repaintsWhatAChangeMoved();
     void movedRowsLookAsPaintedInPlace();
+    void scrollBarLooksAsPaintedAfresh_data();
+    void scrollBarLooksAsPaintedAfresh();
 };
 
 void TestSortedListBox::ordersLikeQtIgnoringCase()
@@ -324,6 +326,82 @@ void TestSortedListBox::movedRowsLookAsPaintedInPlace()
     QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
     QApplication::processEvents();
     QCOMPARE(shownRows(list), shownRows(reference));
+}
+
+// The scroll bar as it is on screen.
+QImage shownScrollBar(QAbstractItemView &list)
+{
+    const QScrollBar *bar = list.verticalScrollBar();
+    const QPoint at = bar->mapTo(&list, QPoint());
+    return list.screen()
+        ->grabWindow(list.winId(), at.x(), at.y(), bar->width(), bar->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void TestSortedListBox::scrollBarLooksAsPaintedAfresh_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("scrolledToEnd");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<int>("removed"); // rows removed from the start, after the adding
+    QTest::addColumn<bool>("repaints");
+    const QStringList below{QStringLiteral("entry 5551"), QStringLiteral("entry 5552")};
+    QTest::newRow("long list, entries added below the rows on screen") << 2000 << false << below << 0 << false;
+    QTest::newRow("long list, rows removed at the top") << 2000 << false << QStringList{} << 3 << false;
+    QTest::newRow("scrolled to the end, entries added") << 2000 << true << below << 0 << true;
+    QTest::newRow("scrolled to the end, rows removed") << 2000 << true << QStringList{} << 2 << true;
+    QTest::newRow("short list, grows past the rows on screen")
+        << 3 << false << below + below + below + below << 0 << true;
+    QTest::newRow("a list of three pages, shrinks to a few rows past the rows on screen")
+        << 30 << false << QStringList{} << 15 << true;
+    QTest::newRow("a list of a few pages, an entry added") << 24 << false << QStringList{"entry 0"} << 0 << true;
+}
+
+// A change of range repaints the scroll bar only when it changes what the scroll bar shows: what
+// the window holds afterwards is what a fresh paint gives.
+void TestSortedListBox::scrollBarLooksAsPaintedAfresh()
+{
+    QFETCH(int, entries);
+    QFETCH(bool, scrolledToEnd);
+    QFETCH(QStringList, added);
+    QFETCH(int, removed);
+    QFETCH(bool, repaints);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    SortedListBox list;
+    QStringList items;
+    for (int i = 0; i < entries; ++i)
+        items.append(QStringLiteral("entry %1").arg(1000 + 2 * i));
+    list.insertAllSorted(items);
+    list.resize(200, 150);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    if (scrolledToEnd)
+        list.scrollToBottom();
+    QTest::qWait(50);
+    list.verticalScrollBar()->installEventFilter(&count);
+
+    for (const QString &entry : added)
+        list.insertSorted(entry);
+    for (int i = 0; i < removed; ++i)
+        list.removeAt(0);
+    QTest::qWait(50);
+    QVERIFY(list.verticalScrollBar()->isVisible());
+    const QImage shown = shownScrollBar(list);
+    QCOMPARE(count.paints > 0, repaints);
+
+    const int paintsBefore = count.paints;
+    list.verticalScrollBar()->update();
+    QTRY_VERIFY(count.paints > paintsBefore);
+    QApplication::processEvents();
+    QCOMPARE(shown, shownScrollBar(list));
 }
 
 QTEST_MAIN(TestSortedListBox)
