@@ -30,8 +30,7 @@ struct UnreadLine {
 // empty line counted; with more than `maxLines`, it stops before the line after them and returns
 // maxLines + 1, so that a file of far too many lines costs no more than that many.
 template <typename OnEntry, typename OnUnread>
-std::size_t forEachListFileLine(std::string_view bytes, OnEntry &&entry, OnUnread &&unread,
-                                std::size_t maxLines = SIZE_MAX - 1)
+std::size_t forEachListFileLine(std::string_view bytes, OnEntry &&entry, OnUnread &&unread, std::size_t maxLines)
 {
     std::size_t lineNumber = 0;
     std::size_t pos = 0;
