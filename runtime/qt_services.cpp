@@ -51,6 +51,16 @@ QString systemError(int error)
     return words ? QString::fromUtf8(words) : QtServices::tr("error %1").arg(error);
 }
 
+// Whether `now` is the file `then` was (not another put in its place), not written since.
+bool sameFileUnchanged(const struct stat &then, const struct stat &now)
+{
+    const auto same = [](const timespec &a, const timespec &b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+           same(now.st_mtim, then.st_mtim) && same(now.st_ctim, then.st_ctim);
+}
+
 // Makes the whole pages of a buffer resident in one request, before a large file is read into
 // it: filling them one page fault at a time costs the read about a third of its time. Where the
 // system cannot, the read takes its page faults as they come.
@@ -265,38 +275,47 @@ QString QtServices::programFolder() const
 }
 
 // Takes the lock file at `path`, or says who holds it. The lock, when taken, comes back with the
-// answer.
-QtServices::TakenLock QtServices::takeFolderLock(const QString &path)
+// answer, and with the file at `thenRead` as it was read after it.
+QtServices::TakenLock QtServices::takeFolderLock(const QString &path, const QString &thenRead, qsizetype maxBytes)
 {
     auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose process has gone is stale, however long the copy that holds it has run.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return {std::move(lock), FolderLock{FolderLock::State::Taken, {}}};
+    if (lock->tryLock(0)) {
+        TakenLock taken{std::move(lock), FolderLock{FolderLock::State::Taken, {}}, std::nullopt};
+        if (!thenRead.isEmpty()) {
+            taken.readAhead.emplace();
+            taken.readAhead->path = thenRead;
+            taken.readAhead->maxBytes = maxBytes;
+            taken.readAhead->file = readFileAt(thenRead, maxBytes, &taken.readAhead->seen);
+        }
+        return taken;
+    }
     if (lock->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host;
         QString application;
         if (lock->getLockInfo(&pid, &host, &application))
-            return {nullptr, FolderLock{FolderLock::State::HeldByAnother, tr("process %1 on %2").arg(pid).arg(host)}};
-        return {nullptr, FolderLock{FolderLock::State::HeldByAnother, tr("see \"%1\"").arg(path)}};
+            return {nullptr, FolderLock{FolderLock::State::HeldByAnother, tr("process %1 on %2").arg(pid).arg(host)},
+                    std::nullopt};
+        return {nullptr, FolderLock{FolderLock::State::HeldByAnother, tr("see \"%1\"").arg(path)}, std::nullopt};
     }
-    return {nullptr,
-            FolderLock{FolderLock::State::Unavailable, tr("the lock file \"%1\" could not be made").arg(path)}};
+    return {nullptr, FolderLock{FolderLock::State::Unavailable, tr("the lock file \"%1\" could not be made").arg(path)},
+            std::nullopt};
 }
 
 // Qt syncs a lock file to disk as it takes it, which can take a while: the lock is taken on a
-// thread of its own, while the window builds its controls.
-void QtServices::beginLockingProgramFolder()
+// thread of its own, while the window builds its controls, and the list file is read there too.
+void QtServices::beginLockingProgramFolder(const QString &thenRead, qsizetype maxBytes)
 {
     if (folderLock_ || folderLocking_.valid())
         return;
     const QString path = programFolder() + QLatin1Char('/') + kLockFileName;
     try {
-        folderLocking_ = std::async(std::launch::async, takeFolderLock, path);
+        folderLocking_ = std::async(std::launch::async, takeFolderLock, path, thenRead, maxBytes);
     } catch (const std::system_error &) {
-        // No thread to spare: the lock is taken when it is asked for.
-        folderLocking_ = std::async(std::launch::deferred, takeFolderLock, path);
+        // No thread to spare: the lock is taken when it is asked for, and nothing is read ahead.
+        folderLocking_ = std::async(std::launch::deferred, takeFolderLock, path, QString(), 0);
     }
 }
 
@@ -304,10 +323,11 @@ FolderLock QtServices::lockProgramFolder()
 {
     if (folderLock_)
         return {FolderLock::State::Taken, {}};
-    beginLockingProgramFolder();
-    auto [lock, answer] = folderLocking_.get();
-    folderLock_ = std::move(lock);
-    return answer;
+    beginLockingProgramFolder(QString(), 0);
+    TakenLock taken = folderLocking_.get();
+    folderLock_ = std::move(taken.lock);
+    readAhead_ = std::move(taken.readAhead);
+    return taken.answer;
 }
 
 bool QtServices::fileExists(const QString &path)
@@ -316,6 +336,20 @@ bool QtServices::fileExists(const QString &path)
 }
 
 FileRead QtServices::readFile(const QString &path, qsizetype maxBytes)
+{
+    if (readAhead_ && readAhead_->path == path && readAhead_->maxBytes == maxBytes) {
+        ReadAhead ahead = std::move(*readAhead_);
+        readAhead_.reset();
+        struct stat now {};
+        if (ahead.file.read() && ::stat(QFile::encodeName(path).constData(), &now) == 0 &&
+            sameFileUnchanged(ahead.seen, now))
+            return std::move(ahead.file);
+    }
+    return readFileAt(path, maxBytes, nullptr);
+}
+
+// Reads the file as readFile does; `seen`, when given, gets what the file was as it was read.
+FileRead QtServices::readFileAt(const QString &path, qsizetype maxBytes, struct stat *seen)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
@@ -362,6 +396,8 @@ FileRead QtServices::readFile(const QString &path, qsizetype maxBytes)
         total += got;
     }
     bytes.truncate(total);
+    if (seen)
+        *seen = info;
     return {FileRead::Status::Read, bytes, {}};
 }
 

@@ -9,6 +9,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 class QLockFile;
 class QTimer;
@@ -51,7 +54,7 @@ public:
     QString settingsLocation(const SettingKey &key) const override;
     QString programFolder() const override;
     FolderLock lockProgramFolder() override;
-    void beginLockingProgramFolder() override;
+    void beginLockingProgramFolder(const QString &thenRead, qsizetype maxBytes) override;
     bool fileExists(const QString &path) override;
     FileRead readFile(const QString &path, qsizetype maxBytes) override;
     using Services::replaceFile;
@@ -75,12 +78,24 @@ private:
     QString programFolder_;
     FaultHook faultHook_;
     std::unique_ptr<QLockFile> folderLock_;
-    // The program folder's lock as a thread takes it: the lock when taken, and the answer.
+    // A file read ahead, and what it was when read: its next readFile is answered from it while
+    // the file is still that one, unchanged.
+    struct ReadAhead {
+        QString path;
+        qsizetype maxBytes = 0;
+        FileRead file;
+        struct stat seen {};
+    };
+    static FileRead readFileAt(const QString &path, qsizetype maxBytes, struct stat *seen);
+    std::optional<ReadAhead> readAhead_;
+    // The program folder's lock as a thread takes it: the lock when taken, the answer, and the
+    // file read once it was taken.
     struct TakenLock {
         std::unique_ptr<QLockFile> lock;
         FolderLock answer;
+        std::optional<ReadAhead> readAhead;
     };
-    static TakenLock takeFolderLock(const QString &path);
+    static TakenLock takeFolderLock(const QString &path, const QString &thenRead, qsizetype maxBytes);
     std::future<TakenLock> folderLocking_;
     // Files whose last replacement is in place but not proven on disk: written again even when
     // they hold the bytes already.

@@ -157,8 +157,15 @@ public:
     // A lock left behind by a copy that no longer runs is taken over.
     virtual FolderLock lockProgramFolder() = 0;
     // Starts taking that lock, for lockProgramFolder to answer later: taking it waits for the disk,
-    // and the caller can do other work meanwhile. Services that lock at once need nothing here.
-    virtual void beginLockingProgramFolder() {}
+    // and the caller can do other work meanwhile. Once the lock is taken, the file at `thenRead`
+    // (unless empty) is read as readFile would with `maxBytes`, and the next readFile of it is
+    // answered from that read when the file has not changed since. Services that lock at once
+    // need nothing here.
+    virtual void beginLockingProgramFolder(const QString &thenRead, qsizetype maxBytes)
+    {
+        Q_UNUSED(thenRead);
+        Q_UNUSED(maxBytes);
+    }
 
     virtual bool fileExists(const QString &path) = 0;
 

@@ -1,5 +1,7 @@
 #include "window/main_window.h"
 
+#include "store/list_file_codec.h"
+
 #include "window/hyper_link.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
@@ -17,9 +19,10 @@ MainWindow::MainWindow(Services &services, QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       services_(services), listFile_(services), changeRecord_(services, listFile_)
 {
-    // Nothing is read before the lock is taken (load() waits for it), but the controls need not wait.
+    // Nothing is read before the lock is taken (load() waits for it), but the controls need not
+    // wait, nor the list file's bytes, which are read once it is taken.
     if (!services_.programFolder().isEmpty())
-        services_.beginLockingProgramFolder();
+        services_.beginLockingProgramFolder(listFile_.listPath(), kMaxListFileBytes);
     listFile_.setBeforeReplacing([this](const QByteArray &bytes) { changeRecord_.recordListFileWrite(bytes); });
     guardAccessibility();
     createControls();

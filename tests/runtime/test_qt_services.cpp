@@ -142,6 +142,8 @@ private slots:
     void unreadableSettingsAreReported();
     void secondLockOnAFolderFails_data();
     void secondLockOnAFolderFails();
+    void fileReadAfterTheLockIsTheFileAsItIsNow_data();
+    void fileReadAfterTheLockIsTheFileAsItIsNow();
     void clipboardHoldsSecretText();
     void messageBoxTitleIsExact_data();
     void messageBoxTitleIsExact();
@@ -515,12 +517,12 @@ void TestQtServices::secondLockOnAFolderFails()
     {
         QtServices first(folder.path());
         if (begunFirst)
-            first.beginLockingProgramFolder();
+            first.beginLockingProgramFolder(QString(), 0);
         QCOMPARE(first.lockProgramFolder().state, FolderLock::State::Taken);
         QCOMPARE(first.lockProgramFolder().state, FolderLock::State::Taken);
         QtServices second(folder.path());
         if (begunFirst)
-            second.beginLockingProgramFolder();
+            second.beginLockingProgramFolder(QString(), 0);
         const FolderLock refused = second.lockProgramFolder();
         QCOMPARE(refused.state, FolderLock::State::HeldByAnother);
         QVERIFY2(refused.detail.contains(QString::number(QCoreApplication::applicationPid())),
@@ -529,11 +531,75 @@ void TestQtServices::secondLockOnAFolderFails()
     // A lock begun and never asked for goes with the services, like one taken.
     if (begunFirst) {
         QtServices unasked(folder.path());
-        unasked.beginLockingProgramFolder();
+        unasked.beginLockingProgramFolder(QString(), 0);
     }
     QVERIFY(!QFileInfo::exists(folder.filePath(QtServices::kLockFileName)));
     QtServices afterwards(folder.path());
     QCOMPARE(afterwards.lockProgramFolder().state, FolderLock::State::Taken);
+}
+
+enum class ChangeAfterLock { None, ReplacedBySameLength, WrittenLonger, Removed, MadeAFolder, ReadWithLowerLimit };
+
+void TestQtServices::fileReadAfterTheLockIsTheFileAsItIsNow_data()
+{
+    QTest::addColumn<ChangeAfterLock>("change");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("bytes");
+    const auto read = int(FileRead::Status::Read);
+    QTest::newRow("unchanged") << ChangeAfterLock::None << read << QByteArray("as read");
+    QTest::newRow("another file put in its place")
+        << ChangeAfterLock::ReplacedBySameLength << read << QByteArray("theirs!");
+    QTest::newRow("written again, longer") << ChangeAfterLock::WrittenLonger << read << QByteArray("as read, and more");
+    QTest::newRow("removed") << ChangeAfterLock::Removed << int(FileRead::Status::Missing) << QByteArray();
+    QTest::newRow("a folder now") << ChangeAfterLock::MadeAFolder << int(FileRead::Status::NotAFile) << QByteArray();
+    QTest::newRow("asked for with a lower limit")
+        << ChangeAfterLock::ReadWithLowerLimit << int(FileRead::Status::TooLarge) << QByteArray();
+}
+
+// The file read on the lock's thread answers the first read of it only while it is still the
+// same file, unchanged; whatever happened to it since, the read tells the file as it is now.
+void TestQtServices::fileReadAfterTheLockIsTheFileAsItIsNow()
+{
+    QFETCH(ChangeAfterLock, change);
+    QFETCH(int, status);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("list");
+    writeFile(path, "as read");
+    QtServices services(folder.path());
+    services.beginLockingProgramFolder(path, 1000);
+    QCOMPARE(services.lockProgramFolder().state, FolderLock::State::Taken); // the read is done
+    qsizetype limit = 1000;
+    switch (change) {
+    case ChangeAfterLock::None:
+        break;
+    case ChangeAfterLock::ReplacedBySameLength:
+        writeFile(folder.filePath("theirs"), "theirs!");
+        QVERIFY(::rename(QFile::encodeName(folder.filePath("theirs")).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+        break;
+    case ChangeAfterLock::WrittenLonger:
+        writeFile(path, "as read, and more");
+        break;
+    case ChangeAfterLock::Removed:
+        QVERIFY(QFile::remove(path));
+        break;
+    case ChangeAfterLock::MadeAFolder:
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(folder.path()).mkdir("list"));
+        break;
+    case ChangeAfterLock::ReadWithLowerLimit:
+        limit = 3;
+        break;
+    }
+    const FileRead first = services.readFile(path, limit);
+    QCOMPARE(int(first.status), status);
+    QCOMPARE(first.bytes, bytes);
+    // Read once: a change after that first read is seen by the next.
+    if (change == ChangeAfterLock::None) {
+        writeFile(path, "changed afterwards");
+        QCOMPARE(services.readFile(path, limit).bytes, QByteArray("changed afterwards"));
+    }
 }
 
 void TestQtServices::clipboardHoldsSecretText()
