@@ -538,7 +538,15 @@ void TestQtServices::secondLockOnAFolderFails()
     QCOMPARE(afterwards.lockProgramFolder().state, FolderLock::State::Taken);
 }
 
-enum class ChangeAfterLock { None, ReplacedBySameLength, WrittenLonger, Removed, MadeAFolder, ReadWithLowerLimit };
+enum class ChangeAfterLock {
+    None,
+    ReplacedBySameLength,
+    WrittenLonger,
+    Removed,
+    MadeAFolder,
+    ReadWithLowerLimit,
+    PutWhereThereWasNone,
+};
 
 void TestQtServices::fileReadAfterTheLockIsTheFileAsItIsNow_data()
 {
@@ -554,6 +562,9 @@ void TestQtServices::fileReadAfterTheLockIsTheFileAsItIsNow_data()
     QTest::newRow("a folder now") << ChangeAfterLock::MadeAFolder << int(FileRead::Status::NotAFile) << QByteArray();
     QTest::newRow("asked for with a lower limit")
         << ChangeAfterLock::ReadWithLowerLimit << int(FileRead::Status::TooLarge) << QByteArray();
+    // As an interrupted save's earlier version is put back where the list file is missing.
+    QTest::newRow("put there after none was found")
+        << ChangeAfterLock::PutWhereThereWasNone << read << QByteArray("put back");
 }
 
 // The file read on the lock's thread answers the first read of it only while it is still the
@@ -565,7 +576,8 @@ void TestQtServices::fileReadAfterTheLockIsTheFileAsItIsNow()
     QFETCH(QByteArray, bytes);
     QTemporaryDir folder;
     const QString path = folder.filePath("list");
-    writeFile(path, "as read");
+    if (change != ChangeAfterLock::PutWhereThereWasNone)
+        writeFile(path, "as read");
     QtServices services(folder.path());
     services.beginLockingProgramFolder(path, 1000);
     QCOMPARE(services.lockProgramFolder().state, FolderLock::State::Taken); // the read is done
@@ -590,6 +602,9 @@ void TestQtServices::fileReadAfterTheLockIsTheFileAsItIsNow()
         break;
     case ChangeAfterLock::ReadWithLowerLimit:
         limit = 3;
+        break;
+    case ChangeAfterLock::PutWhereThereWasNone:
+        writeFile(path, "put back");
         break;
     }
     const FileRead first = services.readFile(path, limit);
