@@ -275,19 +275,21 @@ QString QtServices::programFolder() const
 }
 
 // Takes the lock file at `path`, or says who holds it. The lock, when taken, comes back with the
-// answer, and with the file at `thenRead` as it was read after it.
-QtServices::TakenLock QtServices::takeFolderLock(const QString &path, const QString &thenRead, qsizetype maxBytes)
+// answer, and with the file `thenRead` names as it was read (and walked) after it.
+QtServices::TakenLock QtServices::takeFolderLock(const QString &path, const ReadAfterLock &thenRead)
 {
     auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose process has gone is stale, however long the copy that holds it has run.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         TakenLock taken{std::move(lock), FolderLock{FolderLock::State::Taken, {}}, std::nullopt};
-        if (!thenRead.isEmpty()) {
-            taken.readAhead.emplace();
-            taken.readAhead->path = thenRead;
-            taken.readAhead->maxBytes = maxBytes;
-            taken.readAhead->file = readFileAt(thenRead, maxBytes, &taken.readAhead->seen);
+        if (!thenRead.path.isEmpty()) {
+            ReadAhead &ahead = taken.readAhead.emplace();
+            ahead.path = thenRead.path;
+            ahead.maxBytes = thenRead.maxBytes;
+            ahead.file = readFileAt(thenRead.path, thenRead.maxBytes, &ahead.seen);
+            if (ahead.file.read() && thenRead.walk)
+                thenRead.walk(ahead.file.bytes);
         }
         return taken;
     }
@@ -306,16 +308,16 @@ QtServices::TakenLock QtServices::takeFolderLock(const QString &path, const QStr
 
 // Qt syncs a lock file to disk as it takes it, which can take a while: the lock is taken on a
 // thread of its own, while the window builds its controls, and the list file is read there too.
-void QtServices::beginLockingProgramFolder(const QString &thenRead, qsizetype maxBytes)
+void QtServices::beginLockingProgramFolder(const ReadAfterLock &thenRead)
 {
     if (folderLock_ || folderLocking_.valid())
         return;
     const QString path = programFolder() + QLatin1Char('/') + kLockFileName;
     try {
-        folderLocking_ = std::async(std::launch::async, takeFolderLock, path, thenRead, maxBytes);
+        folderLocking_ = std::async(std::launch::async, takeFolderLock, path, thenRead);
     } catch (const std::system_error &) {
         // No thread to spare: the lock is taken when it is asked for, and nothing is read ahead.
-        folderLocking_ = std::async(std::launch::deferred, takeFolderLock, path, QString(), 0);
+        folderLocking_ = std::async(std::launch::deferred, takeFolderLock, path, ReadAfterLock());
     }
 }
 
@@ -323,7 +325,7 @@ FolderLock QtServices::lockProgramFolder()
 {
     if (folderLock_)
         return {FolderLock::State::Taken, {}};
-    beginLockingProgramFolder(QString(), 0);
+    beginLockingProgramFolder(ReadAfterLock());
     TakenLock taken = folderLocking_.get();
     folderLock_ = std::move(taken.lock);
     readAhead_ = std::move(taken.readAhead);

@@ -54,7 +54,7 @@ public:
     QString settingsLocation(const SettingKey &key) const override;
     QString programFolder() const override;
     FolderLock lockProgramFolder() override;
-    void beginLockingProgramFolder(const QString &thenRead, qsizetype maxBytes) override;
+    void beginLockingProgramFolder(const ReadAfterLock &thenRead) override;
     bool fileExists(const QString &path) override;
     FileRead readFile(const QString &path, qsizetype maxBytes) override;
     using Services::replaceFile;
@@ -95,7 +95,7 @@ private:
         FolderLock answer;
         std::optional<ReadAhead> readAhead;
     };
-    static TakenLock takeFolderLock(const QString &path, const QString &thenRead, qsizetype maxBytes);
+    static TakenLock takeFolderLock(const QString &path, const ReadAfterLock &thenRead);
     std::future<TakenLock> folderLocking_;
     // Files whose last replacement is in place but not proven on disk: written again even when
     // they hold the bytes already.

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // What the window needs from the platform: message boxes, the clipboard, the one setting, the
 // program folder and whole-file reads and atomic writes. Handlers reach the platform only through
 // this interface, so tests can drive the window with a recording stand-in.
@@ -44,6 +46,15 @@ struct FileRead {
     QString reason; // why it was not read, in words for the user
 
     bool read() const { return status == Status::Read; }
+};
+
+// A file to read as soon as the program folder's lock is taken, on the thread that takes it, and
+// the caller's own walk over its bytes to make there as well. The walk runs on that thread: it
+// must keep to what it is given and to what nothing else uses until the lock has been answered.
+struct ReadAfterLock {
+    QString path; // nothing is read when empty
+    qsizetype maxBytes = 0;
+    std::function<void(const QByteArray &)> walk; // may be empty
 };
 
 // The stored setting, or why it could not be read.
@@ -157,15 +168,11 @@ public:
     // A lock left behind by a copy that no longer runs is taken over.
     virtual FolderLock lockProgramFolder() = 0;
     // Starts taking that lock, for lockProgramFolder to answer later: taking it waits for the disk,
-    // and the caller can do other work meanwhile. Once the lock is taken, the file at `thenRead`
-    // (unless empty) is read as readFile would with `maxBytes`, and the next readFile of it is
-    // answered from that read when the file has not changed since. Services that lock at once
-    // need nothing here.
-    virtual void beginLockingProgramFolder(const QString &thenRead, qsizetype maxBytes)
-    {
-        Q_UNUSED(thenRead);
-        Q_UNUSED(maxBytes);
-    }
+    // and the caller can do other work meanwhile. Once the lock is taken, the file `thenRead`
+    // names (if any) is read there as readFile would, and walked there when it was read; the next
+    // readFile of it is answered from that read when the file has not changed since. Services
+    // that lock at once need nothing here.
+    virtual void beginLockingProgramFolder(const ReadAfterLock &thenRead) { Q_UNUSED(thenRead); }
 
     virtual bool fileExists(const QString &path) = 0;
 

@@ -4,6 +4,7 @@
 #include "store/list_file_codec.h"
 #include "store/text_view.h"
 
+#include <utility>
 #include <vector>
 
 namespace ostrane {
@@ -50,6 +51,8 @@ void ListFileStore::remember(const FileRead &file)
 
 LoadedList ListFileStore::read()
 {
+    // The walk the lock's thread made, if it was asked to, is for the first read only.
+    const std::shared_ptr<WalkedAhead> ahead = std::exchange(walkedAhead_, nullptr);
     const FileRead file = services_.readFile(listPath(), kMaxListFileBytes);
     remember(file);
     switch (file.status) {
@@ -68,7 +71,7 @@ LoadedList ListFileStore::read()
     case FileRead::Status::Read:
         break;
     }
-    DecodedList decoded = decodeListFile(file.bytes);
+    DecodedList decoded = walkOf(ahead.get(), file.bytes);
     if (decoded.tooManyLines) {
         services_.showMessage(Message::critical(
             tr("Error!"),
@@ -83,6 +86,26 @@ LoadedList ListFileStore::read()
         return {std::move(decoded.entries), LoadedList::Outcome::Partly};
     }
     return {std::move(decoded.entries), LoadedList::Outcome::Whole};
+}
+
+ReadAfterLock ListFileStore::readAfterLock()
+{
+    auto ahead = std::make_shared<WalkedAhead>();
+    walkedAhead_ = ahead;
+    return {listPath(), kMaxListFileBytes, [ahead](const QByteArray &bytes) {
+                ahead->bytes = bytes;
+                ahead->decoded = decodeListFile(bytes);
+                ahead->done.store(true, std::memory_order_release);
+            }};
+}
+
+// The walk made ahead when it was over these very bytes, or one made now.
+DecodedList ListFileStore::walkOf(WalkedAhead *ahead, const QByteArray &bytes)
+{
+    if (ahead && ahead->done.load(std::memory_order_acquire) && ahead->bytes.constData() == bytes.constData() &&
+        ahead->bytes.size() == bytes.size())
+        return std::move(ahead->decoded);
+    return decodeListFile(bytes);
 }
 
 void ListFileStore::warnNotReadWhole(const QString &why)

@@ -2,11 +2,14 @@
 
 #include "runtime/services.h"
 #include "store/entry_lines.h"
+#include "store/list_file_codec.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace ostrane {
 
@@ -58,6 +61,9 @@ public:
     // The entry lines of the list file; none when there is no list file yet. What cannot be read
     // is reported to the user, and the file as it was found is kept before it is next replaced.
     LoadedList read();
+    // The list file to read, and walk, on the thread that takes the program folder's lock: the
+    // next read() then takes that walk, if the file it reads holds the very bytes walked.
+    ReadAfterLock readAfterLock();
 
     // Replaces the list file with these entry lines and the closing empty line. With nothing new
     // to write (LeaveTheirs), a list file that holds those bytes already is left as it is, and so
@@ -100,6 +106,14 @@ private:
     // Whether the last save of the list file was proven on disk; if not, the next one writes and
     // syncs again even when the file holds the bytes already.
     bool proven_ = true;
+    // The walk over the list file that the lock's thread makes, for the next read() to take.
+    struct WalkedAhead {
+        QByteArray bytes; // the very bytes walked, shared with the read that walked them
+        DecodedList decoded;
+        std::atomic<bool> done = false;
+    };
+    std::shared_ptr<WalkedAhead> walkedAhead_;
+    static DecodedList walkOf(WalkedAhead *ahead, const QByteArray &bytes);
 };
 
 } // namespace ostrane

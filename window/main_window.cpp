@@ -1,7 +1,5 @@
 #include "window/main_window.h"
 
-#include "store/list_file_codec.h"
-
 #include "window/hyper_link.h"
 #include "window/sorted_list_box.h"
 #include "window/text_box.h"
@@ -20,9 +18,9 @@ MainWindow::MainWindow(Services &services, QWidget *parent)
       services_(services), listFile_(services), changeRecord_(services, listFile_)
 {
     // Nothing is read before the lock is taken (load() waits for it), but the controls need not
-    // wait, nor the list file's bytes, which are read once it is taken.
+    // wait, nor the list file, which is read and walked once it is taken.
     if (!services_.programFolder().isEmpty())
-        services_.beginLockingProgramFolder(listFile_.listPath(), kMaxListFileBytes);
+        services_.beginLockingProgramFolder(listFile_.readAfterLock());
     listFile_.setBeforeReplacing([this](const QByteArray &bytes) { changeRecord_.recordListFileWrite(bytes); });
     guardAccessibility();
     createControls();

@@ -517,12 +517,12 @@ void TestQtServices::secondLockOnAFolderFails()
     {
         QtServices first(folder.path());
         if (begunFirst)
-            first.beginLockingProgramFolder(QString(), 0);
+            first.beginLockingProgramFolder({});
         QCOMPARE(first.lockProgramFolder().state, FolderLock::State::Taken);
         QCOMPARE(first.lockProgramFolder().state, FolderLock::State::Taken);
         QtServices second(folder.path());
         if (begunFirst)
-            second.beginLockingProgramFolder(QString(), 0);
+            second.beginLockingProgramFolder({});
         const FolderLock refused = second.lockProgramFolder();
         QCOMPARE(refused.state, FolderLock::State::HeldByAnother);
         QVERIFY2(refused.detail.contains(QString::number(QCoreApplication::applicationPid())),
@@ -531,7 +531,7 @@ void TestQtServices::secondLockOnAFolderFails()
     // A lock begun and never asked for goes with the services, like one taken.
     if (begunFirst) {
         QtServices unasked(folder.path());
-        unasked.beginLockingProgramFolder(QString(), 0);
+        unasked.beginLockingProgramFolder({});
     }
     QVERIFY(!QFileInfo::exists(folder.filePath(QtServices::kLockFileName)));
     QtServices afterwards(folder.path());
@@ -579,7 +579,7 @@ void TestQtServices::fileReadAfterTheLockIsTheFileAsItIsNow()
     if (change != ChangeAfterLock::PutWhereThereWasNone)
         writeFile(path, "as read");
     QtServices services(folder.path());
-    services.beginLockingProgramFolder(path, 1000);
+    services.beginLockingProgramFolder({path, 1000, {}});
     QCOMPARE(services.lockProgramFolder().state, FolderLock::State::Taken); // the read is done
     qsizetype limit = 1000;
     switch (change) {
