@@ -5,11 +5,13 @@ For each program: start to mapped window, close request to exit, peak memory onc
 most resident memory before the close request) and peak memory over the whole run, close included
 (maximum resident set size). Ostrane closes a list file that holds its list already without writing it;
 the "rewritten" trial starts from a file that differs, so its close includes the whole save. The
-processor time the program has used by the time its window is mapped (all its threads) is given
-beside the start, since it moves less with the machine's load than the wall clock does. Runs
-alternate between the programs so that the machine's noise falls on all of them alike; the figures
-printed are medians, and each ratio is the median of the ratios of the runs made beside each other
-(each run against the bare window's run of the same round).
+processor time the program's threads have used by the time its window is mapped is given beside
+the start, since it moves less with the machine's load than the wall clock does; a thread that has
+ended by then (Ostrane's folder lock and list file reader) is not counted, as the system keeps
+only whole clock ticks of it. Runs alternate between the programs so that the machine's noise
+falls on all of them alike; the figures printed are medians, and each ratio is the median of the
+ratios of the runs made beside each other (each run against the bare window's run of the same
+round).
 
 Usage: compare_startup.py OSTRANE BARE_WINDOW [RUNS]   (needs DISPLAY; scripts/bench.sh sets one up)
 """
@@ -83,7 +85,7 @@ class Trial:
 
 
 def processor_ms(pid):
-    """The processor time all threads of the process have used so far, in ms."""
+    """The processor time the threads of the process still running have used so far, in ms."""
     total = 0
     for thread in os.listdir(f"/proc/{pid}/task"):
         try:
