@@ -124,6 +124,10 @@ class OstraneTestCase(unittest.TestCase):
         environment = dict(os.environ)
         environment.pop("QT_QPA_PLATFORM", None)
         environment["XDG_CONFIG_HOME"] = self.config
+        # With no session bus, Qt's accessibility would autolaunch one for the X display, shared
+        # by every copy started after it; a second copy then sometimes waits on that bus for its
+        # first message box longer than any test waits. Tests that need a bus give their own.
+        environment.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent")
         environment.update(env or {})
         process = subprocess.Popen(
             [*prefix, os.path.join(self.folder, "ostrane")],
