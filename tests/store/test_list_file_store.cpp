@@ -2,7 +2,6 @@
 #include "store/list_file_store.h"
 #include "support/stored_line.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
